@@ -1,0 +1,368 @@
+#include "text.h"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+namespace zvn_text {
+
+namespace {
+
+constexpr bool is_cont(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
+
+const icu::Normalizer2& nfc_instance() {
+  static const icu::Normalizer2* n = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* p = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || p == nullptr) throw InternalFault("ICU NFC unavailable");
+    return p;
+  }();
+  return *n;
+}
+
+const icu::Normalizer2& nfd_instance() {
+  static const icu::Normalizer2* n = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* p = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status) || p == nullptr) throw InternalFault("ICU NFD unavailable");
+    return p;
+  }();
+  return *n;
+}
+
+icu::UnicodeString to_icu(std::string_view s) {
+  icu::UnicodeString out;
+  std::size_t pos = 0;
+  while (pos < s.size()) out.append(static_cast<UChar32>(next_char(s, pos)));
+  return out;
+}
+
+icu::UnicodeString to_icu(std::u32string_view s) {
+  icu::UnicodeString out;
+  for (char32_t c : s) out.append(static_cast<UChar32>(c));
+  return out;
+}
+
+icu::UnicodeString to_icu(char32_t c) { return icu::UnicodeString(static_cast<UChar32>(c)); }
+
+std::string from_icu(const icu::UnicodeString& u) {
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::u32string from_icu32(const icu::UnicodeString& u) {
+  std::u32string out;
+  out.reserve(static_cast<std::size_t>(u.length()));
+  for (int32_t i = 0; i < u.length();) {
+    UChar32 c = u.char32At(i);
+    out.push_back(static_cast<char32_t>(c));
+    i += U16_LENGTH(c);
+  }
+  return out;
+}
+
+icu::UnicodeString normalize(const icu::Normalizer2& n, const icu::UnicodeString& in) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString out = n.normalize(in, status);
+  if (U_FAILURE(status)) throw InternalFault("ICU normalisation failed");
+  return out;
+}
+
+}  // namespace
+
+// ---- UTF-8 -------------------------------------------------------------
+
+char32_t next_char(std::string_view s, std::size_t& pos) noexcept {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  const unsigned char b0 = p[pos];
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  }
+  // Lead byte: number of continuation bytes and the range allowed for the
+  // first one (which rules out overlongs, surrogates and > U+10FFFF).
+  std::size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;
+  char32_t c;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+    c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    c = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    c = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    ++pos;
+    return REPLACEMENT;
+  }
+  std::size_t i = pos + 1;
+  for (std::size_t k = 0; k < need; ++k, ++i) {
+    if (i >= n) {
+      pos = i;
+      return REPLACEMENT;
+    }
+    const unsigned char b = p[i];
+    if (k == 0 ? (b < lo || b > hi) : !is_cont(b)) {
+      pos = i;  // the offending byte starts the next sequence
+      return REPLACEMENT;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  pos = i;
+  return c;
+}
+
+std::u32string decode_utf8(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t pos = 0;
+  while (pos < s.size()) out.push_back(next_char(s, pos));
+  return out;
+}
+
+bool is_valid_utf8(std::string_view s) noexcept {
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const std::size_t start = pos;
+    if (next_char(s, pos) == REPLACEMENT) {
+      // A literal U+FFFD is three bytes EF BF BD; a replacement is not.
+      if (pos - start != 3 || static_cast<unsigned char>(s[start]) != 0xEF) return false;
+    }
+  }
+  return true;
+}
+
+std::string sanitize_utf8(std::string_view s) {
+  if (is_valid_utf8(s)) return std::string(s);
+  std::string out;
+  out.reserve(s.size() + 8);
+  std::size_t pos = 0;
+  while (pos < s.size()) append_utf8(out, next_char(s, pos));
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+    return;
+  }
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = REPLACEMENT;
+  if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string encode_utf8(char32_t c) {
+  std::string out;
+  append_utf8(out, c);
+  return out;
+}
+
+std::string encode_utf8(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t c : s) append_utf8(out, c);
+  return out;
+}
+
+std::size_t char_count(std::string_view s) noexcept {
+  std::size_t count = 0, pos = 0;
+  while (pos < s.size()) {
+    next_char(s, pos);
+    ++count;
+  }
+  return count;
+}
+
+std::size_t byte_offset_of_char(std::string_view s, std::size_t n) noexcept {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < n && pos < s.size(); ++i) next_char(s, pos);
+  return pos;
+}
+
+// ---- UTF-16 ------------------------------------------------------------
+
+std::size_t utf16_length(std::string_view utf8) noexcept {
+  std::size_t len = 0, pos = 0;
+  while (pos < utf8.size()) len += utf16_length(next_char(utf8, pos));
+  return len;
+}
+
+std::size_t utf16_length(std::u32string_view s) noexcept {
+  std::size_t len = 0;
+  for (char32_t c : s) len += utf16_length(c);
+  return len;
+}
+
+std::u16string to_utf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t c = next_char(utf8, pos);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+std::string from_utf16(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = REPLACEMENT;
+    }
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+// ---- Normalisation -----------------------------------------------------
+
+std::string nfc(std::string_view s) { return from_icu(normalize(nfc_instance(), to_icu(s))); }
+std::string nfd(std::string_view s) { return from_icu(normalize(nfd_instance(), to_icu(s))); }
+std::u32string nfc(std::u32string_view s) { return from_icu32(normalize(nfc_instance(), to_icu(s))); }
+std::u32string nfd(std::u32string_view s) { return from_icu32(normalize(nfd_instance(), to_icu(s))); }
+
+bool is_nfc(std::string_view s) {
+  UErrorCode status = U_ZERO_ERROR;
+  const bool yes = nfc_instance().isNormalized(to_icu(s), status);
+  if (U_FAILURE(status)) throw InternalFault("ICU normalisation failed");
+  return yes && is_valid_utf8(s);
+}
+
+std::u32string canonical_decomposition(char32_t c) {
+  return from_icu32(normalize(nfd_instance(), to_icu(c)));
+}
+
+std::uint8_t combining_class(char32_t c) noexcept {
+  return static_cast<std::uint8_t>(u_getCombiningClass(static_cast<UChar32>(c)));
+}
+
+char32_t compose_pair(char32_t a, char32_t b) noexcept {
+  const UChar32 r = nfc_instance().composePair(static_cast<UChar32>(a), static_cast<UChar32>(b));
+  return r < 0 ? 0 : static_cast<char32_t>(r);
+}
+
+// ---- Case mapping ------------------------------------------------------
+
+std::u32string to_lower(char32_t c) {
+  icu::UnicodeString u = to_icu(c);
+  u.toLower(icu::Locale::getRoot());
+  return from_icu32(u);
+}
+
+std::u32string to_upper(char32_t c) {
+  icu::UnicodeString u = to_icu(c);
+  u.toUpper(icu::Locale::getRoot());
+  return from_icu32(u);
+}
+
+char32_t lower_one(char32_t c) noexcept {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  try {
+    const std::u32string m = to_lower(c);
+    return m.size() == 1 ? m[0] : c;
+  } catch (...) {
+    return c;
+  }
+}
+
+char32_t upper_one(char32_t c) noexcept {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+  try {
+    const std::u32string m = to_upper(c);
+    return m.size() == 1 ? m[0] : c;
+  } catch (...) {
+    return c;
+  }
+}
+
+std::string to_lower(std::string_view s) {
+  icu::UnicodeString u = to_icu(s);
+  u.toLower(icu::Locale::getRoot());
+  return from_icu(u);
+}
+
+std::string to_upper(std::string_view s) {
+  icu::UnicodeString u = to_icu(s);
+  u.toUpper(icu::Locale::getRoot());
+  return from_icu(u);
+}
+
+// ---- Properties --------------------------------------------------------
+
+bool is_alphabetic(char32_t c) noexcept { return u_isUAlphabetic(static_cast<UChar32>(c)); }
+
+bool is_numeric(char32_t c) noexcept {
+  const int8_t t = u_charType(static_cast<UChar32>(c));
+  return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
+}
+
+bool is_lowercase(char32_t c) noexcept { return u_isULowercase(static_cast<UChar32>(c)); }
+bool is_uppercase(char32_t c) noexcept { return u_isUUppercase(static_cast<UChar32>(c)); }
+bool is_white_space(char32_t c) noexcept { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+
+std::string_view trim(std::string_view s) noexcept {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    std::size_t next = begin;
+    if (!is_white_space(next_char(s, next))) break;
+    begin = next;
+  }
+  std::size_t end = begin, pos = begin;
+  while (pos < s.size()) {
+    const bool ws = is_white_space(next_char(s, pos));
+    if (!ws) end = pos;
+  }
+  return s.substr(begin, end - begin);
+}
+
+std::vector<std::string_view> split_white_space(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0, start = std::string_view::npos;
+  while (pos < s.size()) {
+    const std::size_t here = pos;
+    const bool ws = is_white_space(next_char(s, pos));
+    if (ws) {
+      if (start != std::string_view::npos) out.push_back(s.substr(start, here - start));
+      start = std::string_view::npos;
+    } else if (start == std::string_view::npos) {
+      start = here;
+    }
+  }
+  if (start != std::string_view::npos) out.push_back(s.substr(start));
+  return out;
+}
+
+}  // namespace zvn_text

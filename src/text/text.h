@@ -1,0 +1,97 @@
+// zvn_text: the one Unicode layer of the project. It owns UTF-8/UTF-16
+// conversion, normalisation, case mapping and character properties; it is
+// the only code that talks to ICU. Texts are UTF-8 std::string, characters
+// are char32_t Unicode scalar values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zvn_text {
+
+// An internal fault: a broken invariant or a corrupt built-in table. Every
+// C export catches it and answers with its neutral result.
+class InternalFault : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr char32_t REPLACEMENT = U'\uFFFD';
+
+// ---- UTF-8 -------------------------------------------------------------
+
+// Decodes the character starting at byte `pos` and advances `pos` past it.
+// A maximal ill-formed subsequence yields one U+FFFD. `pos` must be < size.
+char32_t next_char(std::string_view s, std::size_t& pos) noexcept;
+
+// Whole-text decoding with the same replacement rule.
+std::u32string decode_utf8(std::string_view s);
+// Replaces every ill-formed subsequence by U+FFFD (valid input comes back equal).
+std::string sanitize_utf8(std::string_view s);
+bool is_valid_utf8(std::string_view s) noexcept;
+
+// Appends the UTF-8 form of `c` (a surrogate or out-of-range value becomes U+FFFD).
+void append_utf8(std::string& out, char32_t c);
+std::string encode_utf8(char32_t c);
+std::string encode_utf8(std::u32string_view s);
+
+// Number of characters (each ill-formed subsequence counts as one).
+std::size_t char_count(std::string_view s) noexcept;
+// Byte offset of the character with index `n` (size() when n >= count).
+std::size_t byte_offset_of_char(std::string_view s, std::size_t n) noexcept;
+
+// ---- UTF-16 ------------------------------------------------------------
+
+inline constexpr std::size_t utf16_length(char32_t c) noexcept { return c >= 0x10000 ? 2 : 1; }
+std::size_t utf16_length(std::string_view utf8) noexcept;
+std::size_t utf16_length(std::u32string_view s) noexcept;
+std::u16string to_utf16(std::string_view utf8);
+// Unpaired surrogates become U+FFFD.
+std::string from_utf16(std::u16string_view s);
+
+// ---- Normalisation -----------------------------------------------------
+
+std::string nfc(std::string_view s);
+std::string nfd(std::string_view s);
+std::u32string nfc(std::u32string_view s);
+std::u32string nfd(std::u32string_view s);
+bool is_nfc(std::string_view s);
+// Full canonical decomposition of one character (the character itself when
+// it has none; Hangul syllables decompose algorithmically).
+std::u32string canonical_decomposition(char32_t c);
+// Canonical combining class (0 for starters).
+std::uint8_t combining_class(char32_t c) noexcept;
+// Primary composite of the pair, or 0 when there is none.
+char32_t compose_pair(char32_t a, char32_t b) noexcept;
+
+// ---- Case mapping ------------------------------------------------------
+
+// Full (possibly multi-character) mappings of one character, context free.
+std::u32string to_lower(char32_t c);
+std::u32string to_upper(char32_t c);
+// The single-character mapping when the full mapping is exactly one
+// character, else `c` itself.
+char32_t lower_one(char32_t c) noexcept;
+char32_t upper_one(char32_t c) noexcept;
+// Full mappings of a text (final sigma handled in context).
+std::string to_lower(std::string_view s);
+std::string to_upper(std::string_view s);
+
+// ---- Properties --------------------------------------------------------
+
+bool is_alphabetic(char32_t c) noexcept;
+bool is_numeric(char32_t c) noexcept;  // general category Nd, Nl or No
+bool is_lowercase(char32_t c) noexcept;
+bool is_uppercase(char32_t c) noexcept;
+bool is_white_space(char32_t c) noexcept;
+
+// Trims White_Space characters at both ends.
+std::string_view trim(std::string_view s) noexcept;
+// Splits at runs of White_Space; no empty pieces.
+std::vector<std::string_view> split_white_space(std::string_view s);
+
+}  // namespace zvn_text
