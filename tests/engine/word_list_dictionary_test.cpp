@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "embedded/frequent_en_txt.h"
+#include "embedded/frequent_vi_txt.h"
+#include "text.h"
+#include "zvn_engine.h"
+
+using zvn_engine::testing::WordListDictionary;
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(FrequentLists, EmbeddedTextsAreTheDataFiles) {
+  const std::string en = read_file(std::string(ZVN_DATA_DIR) + "/frequent_en.txt");
+  const std::string vi = read_file(std::string(ZVN_DATA_DIR) + "/frequent_vi.txt");
+  EXPECT_EQ(en.size(), 1120u);
+  EXPECT_EQ(vi.size(), 3577u);
+  EXPECT_EQ(zvn_embedded::frequent_en_txt(), en);
+  EXPECT_EQ(zvn_embedded::frequent_vi_txt(), vi);
+  for (const std::string* list : {&en, &vi}) {
+    EXPECT_TRUE(list->ends_with('\n'));
+    EXPECT_EQ(list->find('\n'), list->size() - 1);
+    EXPECT_EQ(list->find("  "), std::string::npos);
+  }
+  EXPECT_TRUE(zvn_text::is_nfc(vi));
+}
+
+TEST(WordListDictionary, DefaultHoldsExactlyTheListedWords) {
+  const WordListDictionary d = WordListDictionary::defaults();
+  EXPECT_EQ(d.english.size(), 227u);
+  EXPECT_EQ(d.vietnamese.size(), 603u);
+  for (const auto w : zvn_text::split_white_space(zvn_embedded::frequent_en_txt())) EXPECT_TRUE(d.is_english(w)) << w;
+  for (const auto w : zvn_text::split_white_space(zvn_embedded::frequent_vi_txt())) {
+    EXPECT_TRUE(d.is_vietnamese(w)) << w;
+  }
+  EXPECT_TRUE(d.is_english("a") && d.is_vietnamese("a"));
+  EXPECT_TRUE(d.is_english("do") && d.is_vietnamese("do"));
+  EXPECT_TRUE(d.is_english("logout"));   // last word of the list
+  EXPECT_TRUE(d.is_vietnamese("ữ"));     // last word of the list
+  EXPECT_FALSE(d.is_english("việt"));
+  EXPECT_FALSE(d.is_vietnamese("the"));
+}
+
+TEST(WordListDictionary, MembershipIsExact) {
+  const WordListDictionary d = WordListDictionary::defaults();
+  EXPECT_TRUE(d.is_english("the"));
+  EXPECT_FALSE(d.is_english("The"));
+  EXPECT_FALSE(d.is_english("the "));
+  EXPECT_FALSE(d.is_english(""));
+  EXPECT_FALSE(d.is_english("th"));
+  const std::string viet_nfc = "vi\u1EC7t";
+  EXPECT_TRUE(d.is_vietnamese(viet_nfc));
+  EXPECT_FALSE(d.is_vietnamese(zvn_text::nfd(viet_nfc)));
+  EXPECT_FALSE(d.is_vietnamese("Việt"));
+}
