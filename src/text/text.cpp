@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <unicode/locid.h>
+#include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -33,16 +34,22 @@ const icu::Normalizer2& nfd_instance() {
 }
 
 icu::UnicodeString to_icu(std::string_view s) {
-  icu::UnicodeString out;
-  std::size_t pos = 0;
-  while (pos < s.size()) out.append(static_cast<UChar32>(next_char(s, pos)));
-  return out;
+  const std::u16string u = to_utf16(s);
+  return icu::UnicodeString(u.data(), static_cast<int32_t>(u.size()));
 }
 
 icu::UnicodeString to_icu(std::u32string_view s) {
-  icu::UnicodeString out;
-  for (char32_t c : s) out.append(static_cast<UChar32>(c));
-  return out;
+  std::u16string u;
+  u.reserve(s.size());
+  for (char32_t c : s) {
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      u.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      u.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      u.push_back((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? char16_t{0xFFFD} : static_cast<char16_t>(c));
+    }
+  }
+  return icu::UnicodeString(u.data(), static_cast<int32_t>(u.size()));
 }
 
 icu::UnicodeString to_icu(char32_t c) { return icu::UnicodeString(static_cast<UChar32>(c)); }
@@ -249,8 +256,29 @@ std::string from_utf16(std::u16string_view s) {
 
 // ---- Normalisation -----------------------------------------------------
 
-std::string nfc(std::string_view s) { return from_icu(normalize(nfc_instance(), to_icu(s))); }
-std::string nfd(std::string_view s) { return from_icu(normalize(nfd_instance(), to_icu(s))); }
+namespace {
+
+// UTF-8 straight through ICU's UTF-8 normaliser: no UTF-16 round trip for
+// large texts. Ill-formed input is replaced first.
+std::string normalize_utf8(const icu::Normalizer2& n, std::string_view s) {
+  std::string repaired;
+  if (!is_valid_utf8(s)) {
+    repaired = sanitize_utf8(s);
+    s = repaired;
+  }
+  std::string out;
+  out.reserve(s.size() + s.size() / 4);
+  icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(s.size()));
+  UErrorCode status = U_ZERO_ERROR;
+  n.normalizeUTF8(0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())), sink, nullptr, status);
+  if (U_FAILURE(status)) throw InternalFault("ICU normalisation failed");
+  return out;
+}
+
+}  // namespace
+
+std::string nfc(std::string_view s) { return normalize_utf8(nfc_instance(), s); }
+std::string nfd(std::string_view s) { return normalize_utf8(nfd_instance(), s); }
 std::u32string nfc(std::u32string_view s) { return from_icu32(normalize(nfc_instance(), to_icu(s))); }
 std::u32string nfd(std::u32string_view s) { return from_icu32(normalize(nfd_instance(), to_icu(s))); }
 
