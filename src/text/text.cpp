@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <cstring>
+
 #include <unicode/locid.h>
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
@@ -140,6 +142,18 @@ std::u32string decode_utf8(std::string_view s) {
 bool is_valid_utf8(std::string_view s) noexcept {
   std::size_t pos = 0;
   while (pos < s.size()) {
+    // Runs of ASCII are the bulk of most texts: skip them eight bytes at a time.
+    while (pos + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + pos, 8);
+      if (word & 0x8080808080808080ULL) break;
+      pos += 8;
+    }
+    if (pos >= s.size()) break;
+    if (static_cast<unsigned char>(s[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     const std::size_t start = pos;
     if (next_char(s, pos) == REPLACEMENT) {
       // A literal U+FFFD is three bytes EF BF BD; a replacement is not.
