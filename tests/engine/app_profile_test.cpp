@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -255,6 +256,68 @@ TEST(BuiltInTable, Contents) {
   for (const auto& [id, p] : data.profiles) {
     EXPECT_EQ(normalize_app_id(id), id) << "built-in id not in normalised form: " << id;
     EXPECT_FALSE(p.input_method || p.tone_style || p.spell_check || p.charset) << id;
+  }
+}
+
+TEST(BuiltInTable, EveryProfileAndAlias) {
+  const AppProfileMap expected_profiles = {
+      {"alacritty", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false}},
+      {"brave", AppProfile{.delay_per_char_ms = 2, .wait_ack = true}},
+      {"chrome", AppProfile{.delay_per_char_ms = 2, .wait_ack = true}},
+      {"chromium", AppProfile{.delay_per_char_ms = 2, .wait_ack = true}},
+      {"code", AppProfile{.output_mode = OutputMode::Preedit, .backspace_delay_ms = 3}},
+      {"discord", AppProfile{.output_mode = OutputMode::Preedit, .backspace_delay_ms = 3}},
+      {"firefox", AppProfile{.output_mode = OutputMode::Preedit, .backspace_delay_ms = 4, .edit_previous_word = false}},
+      {"gnome-terminal", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false, .restore_after_space = false}},
+      {"iterm2", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false}},
+      {"kitty", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false}},
+      {"konsole", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false, .restore_after_space = false}},
+      {"minecraft", AppProfile{.vietnamese = false}},
+      {"msedge", AppProfile{.delay_per_char_ms = 2, .wait_ack = true}},
+      {"notion", AppProfile{.output_mode = OutputMode::Preedit, .backspace_delay_ms = 5}},
+      {"ptyxis", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false, .restore_after_space = false}},
+      {"rxvt", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false, .restore_after_space = false}},
+      {"slack", AppProfile{.output_mode = OutputMode::Preedit, .backspace_delay_ms = 3}},
+      {"terminal", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false}},
+      {"terminator", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false, .restore_after_space = false}},
+      {"tilix", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false, .restore_after_space = false}},
+      {"urxvt", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false, .restore_after_space = false}},
+      {"wezterm", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false}},
+      {"windowsterminal", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false}},
+      {"xfce4-terminal", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false, .restore_after_space = false}},
+      {"xterm", AppProfile{.output_mode = OutputMode::Preedit, .edit_previous_word = false, .restore_after_space = false}},
+  };
+  const TextMap<std::string> expected_aliases = {
+      {"code-url-handler", "code"},
+      {"gnome-terminal-server", "gnome-terminal"},
+      {"google-chrome", "chrome"},
+      {"google-chrome-beta", "chrome"},
+      {"google-chrome-stable", "chrome"},
+      {"microsoft-edge", "msedge"},
+      {"microsoft-edge-stable", "msedge"},
+      {"soffice.bin", "libreoffice"},
+      {"vscode", "code"},
+  };
+  const AppProfileData& data = app_profile_data::DATA();
+  EXPECT_EQ(data.profiles, expected_profiles);
+  EXPECT_EQ(data.aliases, expected_aliases);
+
+  // The shipped text: aliases sorted, each profile giving only its set keys,
+  // in field order.
+  const std::vector<std::string> field_order = {
+      "output_mode", "backspace_delay_ms", "delay_per_char_ms", "wait_ack", "edit_previous_word",
+      "restore_after_space", "vietnamese", "input_method", "tone_style", "spell_check", "charset"};
+  const auto doc = nlohmann::ordered_json::parse(zvn_embedded::app_profiles_json());
+  std::vector<std::string> aliases;
+  for (const auto& [k, v] : doc.at("aliases").items()) aliases.push_back(k);
+  EXPECT_TRUE(std::is_sorted(aliases.begin(), aliases.end()));
+  for (const auto& [id, profile] : doc.at("profiles").items()) {
+    auto next = field_order.begin();
+    for (const auto& [key, value] : profile.items()) {
+      next = std::find(next, field_order.end(), key);
+      EXPECT_NE(next, field_order.end()) << id << ": " << key << " out of order";
+      EXPECT_FALSE(value.is_null()) << id << ": " << key;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,6 +36,15 @@ TEST(FrequentLists, EmbeddedTextsAreTheDataFiles) {
     EXPECT_EQ(list->find("  "), std::string::npos);
   }
   EXPECT_TRUE(zvn_text::is_nfc(vi));
+  // The Vietnamese list is kept in byte order of its UTF-8 words.
+  const auto vi_words = zvn_text::split_white_space(vi);
+  EXPECT_TRUE(std::is_sorted(vi_words.begin(), vi_words.end()));
+  EXPECT_EQ(vi_words.front(), "a");
+  EXPECT_EQ(vi_words.back(), "\u1EEF");  // ữ
+  const auto en_words = zvn_text::split_white_space(en);
+  ASSERT_EQ(en_words.size(), 227u);
+  EXPECT_EQ(en_words.front(), "a");
+  EXPECT_EQ(en_words.back(), "sign");
 }
 
 TEST(WordListDictionary, DefaultHoldsExactlyTheListedWords) {
@@ -47,7 +57,7 @@ TEST(WordListDictionary, DefaultHoldsExactlyTheListedWords) {
   }
   EXPECT_TRUE(d.is_english("a") && d.is_vietnamese("a"));
   EXPECT_TRUE(d.is_english("do") && d.is_vietnamese("do"));
-  EXPECT_TRUE(d.is_english("logout"));   // last word of the list
+  EXPECT_TRUE(d.is_english("sign"));     // last word of the list
   EXPECT_TRUE(d.is_vietnamese("ữ"));     // last word of the list
   EXPECT_FALSE(d.is_english("việt"));
   EXPECT_FALSE(d.is_vietnamese("the"));
