@@ -15,6 +15,10 @@ namespace {
 
 constexpr bool is_cont(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
 
+// ICU turns an out-of-range value into an empty string and keeps a lone
+// surrogate: neither is a character, so each is answered as itself.
+constexpr bool is_scalar(char32_t c) noexcept { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
 const icu::Normalizer2& nfc_instance() {
   static const icu::Normalizer2* n = [] {
     UErrorCode status = U_ZERO_ERROR;
@@ -304,6 +308,7 @@ bool is_nfc(std::string_view s) {
 }
 
 std::u32string canonical_decomposition(char32_t c) {
+  if (!is_scalar(c)) return std::u32string(1, c);
   return from_icu32(normalize(nfd_instance(), to_icu(c)));
 }
 
@@ -319,12 +324,14 @@ char32_t compose_pair(char32_t a, char32_t b) noexcept {
 // ---- Case mapping ------------------------------------------------------
 
 std::u32string to_lower(char32_t c) {
+  if (!is_scalar(c)) return std::u32string(1, c);
   icu::UnicodeString u = to_icu(c);
   u.toLower(icu::Locale::getRoot());
   return from_icu32(u);
 }
 
 std::u32string to_upper(char32_t c) {
+  if (!is_scalar(c)) return std::u32string(1, c);
   icu::UnicodeString u = to_icu(c);
   u.toUpper(icu::Locale::getRoot());
   return from_icu32(u);

@@ -46,7 +46,10 @@ std::size_t byte_offset_of_char(std::string_view s, std::size_t n) noexcept;
 
 // ---- UTF-16 ------------------------------------------------------------
 
-inline constexpr std::size_t utf16_length(char32_t c) noexcept { return c >= 0x10000 ? 2 : 1; }
+// A surrogate or out-of-range value counts as the one U+FFFD it is written as.
+inline constexpr std::size_t utf16_length(char32_t c) noexcept {
+  return c >= 0x10000 && c <= 0x10FFFF ? 2 : 1;
+}
 std::size_t utf16_length(std::string_view utf8) noexcept;
 std::size_t utf16_length(std::u32string_view s) noexcept;
 std::u16string to_utf16(std::string_view utf8);
@@ -61,7 +64,8 @@ std::u32string nfc(std::u32string_view s);
 std::u32string nfd(std::u32string_view s);
 bool is_nfc(std::string_view s);
 // Full canonical decomposition of one character (the character itself when
-// it has none; Hangul syllables decompose algorithmically).
+// it has none, or when it is not a scalar value; Hangul syllables decompose
+// algorithmically).
 std::u32string canonical_decomposition(char32_t c);
 // Canonical combining class (0 for starters).
 std::uint8_t combining_class(char32_t c) noexcept;
@@ -70,7 +74,8 @@ char32_t compose_pair(char32_t a, char32_t b) noexcept;
 
 // ---- Case mapping ------------------------------------------------------
 
-// Full (possibly multi-character) mappings of one character, context free.
+// Full (possibly multi-character) mappings of one character, context free
+// (a surrogate or out-of-range value maps to itself).
 std::u32string to_lower(char32_t c);
 std::u32string to_upper(char32_t c);
 // The single-character mapping when the full mapping is exactly one

@@ -183,7 +183,10 @@ TEST(ComposeChar, TableAgreesWithCanonicalComposition) {
   // The fast path must give what composing base + mark + tone under NFC gives.
   const char32_t mark_chars[] = {U'\u0302', U'\u0306', U'\u031B'};
   const char32_t tone_chars[] = {U'\u0301', U'\u0300', U'\u0309', U'\u0303', U'\u0323'};
-  std::u32string bases = U"abcdefghijklmnopqrstuvwxyzđ";
+  // The table's own bases, then bases the general road answers: upper-case
+  // and marked letters, letters of other scripts, and combining marks, which
+  // canonical ordering may move behind the tone.
+  std::u32string bases = U"abcdefghijklmnopqrstuvwxyzđ" U"AĐêơßαǰİ\u0302\u0323\u0301\u031B";
   for (char32_t base : bases) {
     for (int m = 0; m <= 4; ++m) {
       for (std::uint8_t tone = 0; tone < 6; ++tone) {
@@ -203,5 +206,33 @@ TEST(ComposeChar, TableAgreesWithCanonicalComposition) {
         }
       }
     }
+  }
+}
+
+TEST(DecomposeChar, AgreesWithTheRuleForEveryLatinLetter) {
+  // Lower case when it is one character, then canonical decomposition: the
+  // first character is the base, the Vietnamese marks and tones are read
+  // from the rest, the last of a kind winning.
+  auto by_rule = [](char32_t c) {
+    const std::u32string lower = zvn_text::to_lower(c);
+    const char32_t l = lower.size() == 1 ? lower[0] : c;
+    DecomposedChar d{l, l != c, Mark::None, 0};
+    if (l == U'đ') return DecomposedChar{U'd', l != c, Mark::Stroke, 0};
+    const std::u32string nfd = zvn_text::nfd(std::u32string(1, l));
+    d.base = nfd.front();
+    const std::u32string marks = U"\u0302\u0306\u031B";
+    const std::u32string tones = U"\u0301\u0300\u0309\u0303\u0323";
+    for (std::size_t i = 1; i < nfd.size(); ++i) {
+      if (auto m = marks.find(nfd[i]); m != std::u32string::npos) d.mark = static_cast<Mark>(m);
+      if (auto t = tones.find(nfd[i]); t != std::u32string::npos) d.tone = static_cast<std::uint8_t>(t + 1);
+    }
+    return d;
+  };
+  std::u32string chars;
+  for (char32_t c = 0; c < 0x370; ++c) chars += c;
+  for (char32_t c = 0x1E00; c < 0x1F10; ++c) chars += c;
+  chars += U"\u0400\u0419\u1F80\u212B\uFB01\uD55C\U00010400";
+  for (char32_t c : chars) {
+    EXPECT_EQ(decompose_char(c), by_rule(c)) << "U+" << std::hex << unsigned(c);
   }
 }

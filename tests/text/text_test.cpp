@@ -1,7 +1,9 @@
 #include "text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ustring.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,96 @@ TEST(Utf8Decode, MaximalSubpartsBecomeOneReplacementEach) {
     EXPECT_EQ(decode_utf8(c.bytes), c.chars) << c.what;
     EXPECT_EQ(char_count(c.bytes), c.chars.size()) << c.what;
     EXPECT_EQ(sanitize_utf8(c.bytes), encode_utf8(c.chars)) << c.what;
+  }
+}
+
+// ICU's converter with substitution follows the same best practice: one
+// U+FFFD per maximal ill-formed subsequence. Every way of reading UTF-8 here
+// must agree with it byte for byte.
+std::u16string icu_utf16(const std::string& s) {
+  std::u16string out(s.size() + 1, u'\0');
+  int32_t len = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &len,
+                       s.data(), static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &status);
+  EXPECT_TRUE(U_SUCCESS(status));
+  out.resize(static_cast<std::size_t>(len));
+  return out;
+}
+
+void expect_like_icu(const std::string& s) {
+  const std::u16string want = icu_utf16(s);
+  const std::string want8 = from_utf16(want);
+  std::string hex;
+  for (unsigned char b : s) hex += "0123456789ABCDEF"[b >> 4], hex += "0123456789ABCDEF"[b & 15], hex += ' ';
+  ASSERT_EQ(to_utf16(s), want) << hex;
+  ASSERT_EQ(encode_utf8(decode_utf8(s)), want8) << hex;
+  ASSERT_EQ(sanitize_utf8(s), want8) << hex;
+  ASSERT_EQ(utf16_length(s), want.size()) << hex;
+  ASSERT_EQ(char_count(s), decode_utf8(s).size()) << hex;
+  ASSERT_EQ(is_valid_utf8(s), want8 == s) << hex;
+}
+
+TEST(Utf8Decode, AgreesWithIcuOnAllShortAndRandomByteStrings) {
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string two{static_cast<char>(a), static_cast<char>(b)};
+      expect_like_icu(two);
+      // Three bytes behind the lead bytes whose second byte has a narrowed range.
+      if (a == 0xE0 || a == 0xED || a == 0xF0 || a == 0xF4 || a == 0xE1 || a == 0xF1) {
+        for (int c = 0; c < 256; c += 3) expect_like_icu(two + static_cast<char>(c));
+      }
+    }
+  }
+  // Random strings over the bytes that matter at each boundary of the table.
+  const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBD, 0xBF,
+                                 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF,
+                                 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xF8, 0xFE, 0xFF};
+  std::mt19937_64 rng(20240611);
+  for (int i = 0; i < 200000; ++i) {
+    std::string s(rng() % 20, '\0');
+    for (char& ch : s) {
+      const std::uint64_t r = rng();
+      ch = static_cast<char>((r & 3) == 0 ? (r >> 8) & 0xFF : edges[(r >> 8) % sizeof edges]);
+    }
+    expect_like_icu(s);
+  }
+}
+
+TEST(Utf16, FromUtf16AgreesWithIcu) {
+  const char16_t edges[] = {u'a', 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xD83D, 0xDE00, 0xFFFD, 0x00E9, 0, 0xFFFF};
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 100000; ++i) {
+    std::u16string s(rng() % 10, u'\0');
+    for (char16_t& ch : s) {
+      const std::uint64_t r = rng();
+      ch = (r & 1) ? edges[(r >> 1) % std::size(edges)] : static_cast<char16_t>(r >> 8);
+    }
+    char buf[64];
+    int32_t len = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(buf, sizeof buf, &len, reinterpret_cast<const UChar*>(s.data()),
+                       static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    ASSERT_EQ(from_utf16(s), std::string(buf, static_cast<std::size_t>(len)));
+  }
+}
+
+TEST(NonScalarValues, AnsweredAsTheReplacementTheyBecome) {
+  // Surrogates and values above U+10FFFF are written as one U+FFFD each.
+  const std::u32string odd = {static_cast<char32_t>(0x110000), static_cast<char32_t>(0xD800), U'a'};
+  EXPECT_EQ(encode_utf8(odd), "\uFFFD\uFFFDa");
+  EXPECT_EQ(utf16_length(odd), 3u);
+  EXPECT_EQ(utf16_length(static_cast<char32_t>(0xFFFFFFFF)), 1u);
+  EXPECT_EQ(utf16_length(U'\U0010FFFF'), 2u);
+  // Mappings and decompositions of such a value give the value back, never nothing.
+  for (char32_t c : {static_cast<char32_t>(0x110000), static_cast<char32_t>(0xDC00),
+                     static_cast<char32_t>(0xFFFFFFFF)}) {
+    EXPECT_EQ(canonical_decomposition(c), std::u32string(1, c));
+    EXPECT_EQ(to_lower(c), std::u32string(1, c));
+    EXPECT_EQ(to_upper(c), std::u32string(1, c));
+    EXPECT_EQ(lower_one(c), c);
+    EXPECT_EQ(upper_one(c), c);
   }
 }
 
@@ -124,6 +216,12 @@ TEST(CaseMapping, StringsUseContext) {
   EXPECT_EQ(to_lower("ΟΔΟΣ"), "οδος");  // final sigma
   EXPECT_EQ(to_lower("ΣΑ"), "σα");
   EXPECT_EQ(to_lower("Σ"), "σ");
+  // Final only after a cased letter and before none, case-ignorables skipped.
+  EXPECT_EQ(to_lower("ΑΣ."), "ας.");
+  EXPECT_EQ(to_lower("Α'Σ"), "α'ς");
+  EXPECT_EQ(to_lower("ΑΣ'Α"), "ασ'α");
+  EXPECT_EQ(to_lower(".Σ"), ".σ");
+  EXPECT_EQ(to_lower("ΑΣ\u0301"), "ας\u0301");
   EXPECT_EQ(to_upper("straße"), "STRASSE");
   EXPECT_EQ(to_upper("tiếng việt"), "TIẾNG VIỆT");
   EXPECT_EQ(to_lower("İ"), "i\u0307");
