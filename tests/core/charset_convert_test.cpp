@@ -81,6 +81,37 @@ TEST(CharsetDecode, Cases) {
     EXPECT_EQ(cs::decode(c.input, c.name), c.expected) << c.name << ": " << c.input;
 }
 
+// The notations are read by table lookup only: numbers out of range, in the
+// surrogate range or missing stay text, and a failed match moves on by one
+// character.
+TEST(CharsetDecode, MalformedReferencesStayText) {
+  const Case cases[] = {
+      {"&#99999999999;", "ncr_decimal", "&#99999999999;"},
+      {"&#18446744073709551617;", "ncr_decimal", "&#18446744073709551617;"},
+      {"&#55296;", "ncr_decimal", "&#55296;"},
+      {"&#xD800;", "ncr_hex", "&#xD800;"},
+      {"&#x110000;&#x0;", "ncr_hex", "&#x110000;&#x0;"},
+      {"&#;&#x;&#", "ncr_decimal", "&#;&#x;&#"},
+      {"&&#7843;", "ncr_decimal", "&\u1EA3"},
+      {"&#&#7843;;", "ncr_decimal", "&#\u1EA3;"},
+      {"\\x", "cstring_hex", "\\x"},
+      {"\\xD800", "cstring_hex", "\\xD800"},
+      {"\\x110000", "cstring_hex", "\u0110" "000"},  // no terminator: the longest key, \x110, wins
+      {"\\\\x1EA3", "cstring_hex", "\\\u1EA3"},
+      {"\\u", "cstring_decimal", "\\u"},
+      {"\\u99999999999", "cstring_decimal", "\\u99999999999"},
+      {"\\x1EA3", "cstring_decimal", "\\x1EA3"},
+      {"\\u7843", "cstring_hex", "\\u7843"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cs::decode(c.input, c.name), c.expected) << c.name << ": " << c.input;
+  // NUL is a character like any other.
+  const std::string nul("a\0&#7843;\0", 10);
+  EXPECT_EQ(cs::decode(nul, "ncr"), std::string("a\0\u1EA3\0", 6));
+  EXPECT_EQ(cs::decode(std::string("\\\0", 2), "viqr"), std::string("\\\0", 2));
+  EXPECT_EQ(cs::encode(std::string("a\0.", 3), "viqr"), std::string("a\0.", 3));
+}
+
 TEST(CharsetEncode, Cases) {
   const Case cases[] = {
       {"ha.", "viqr", "ha\\."},
@@ -249,9 +280,10 @@ TEST(CharsetBytes, FastPathsAgreeWithTheGeneralRule) {
     std::string raw;
     const int len = static_cast<int>(rng() % 40);
     for (int i = 0; i < len; ++i) {
-      // Bias towards the letters and marks of the tables.
+      // Bias towards the letters and marks of the tables; printable ASCII
+      // holds the punctuation codes of bkhcm1 and the VIQR escape.
       const unsigned r = rng() % 4;
-      raw.push_back(static_cast<char>(r == 0 ? 'A' + rng() % 58 : 0x80 + rng() % 128));
+      raw.push_back(static_cast<char>(r == 0 ? 0x20 + rng() % 95 : 0x80 + rng() % 128));
     }
     for (const char* id : ids) {
       const std::string fast = cs::decode_bytes(raw, id);

@@ -5,8 +5,10 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "text.h"
 
@@ -275,6 +277,44 @@ TEST(CharsetTables, EmbeddedTextIsTheDataFile) {
   }
   EXPECT_EQ(text.find('\n'), std::string_view::npos);
   EXPECT_EQ(text.substr(0, 20), "{\"_meta\":{\"source\":\"");
+}
+
+// The data file's exact form: compact, members in their fixed order, map
+// keys in code point order, a byte charset's codes one character per byte,
+// and nothing escaped but the backslash.
+TEST(CharsetTables, DataFileIsCompactAndOrdered) {
+  const std::string_view text = cs::builtin_table_text();
+  const auto doc = nlohmann::ordered_json::parse(text);
+  // Re-writing the parsed text in compact form gives it back byte for byte.
+  EXPECT_EQ(doc.dump(-1, ' ', false), text);
+
+  std::vector<std::string> top, meta, ids;
+  for (const auto& [key, value] : doc.items()) top.push_back(key);
+  for (const auto& [key, value] : doc.at("_meta").items()) meta.push_back(key);
+  EXPECT_EQ(top, (std::vector<std::string>{"_meta", "charsets"}));
+  EXPECT_EQ(meta, (std::vector<std::string>{"source", "note"}));
+  for (const auto& [id, entry] : doc.at("charsets").items()) {
+    SCOPED_TRACE(id);
+    ids.push_back(id);
+    std::vector<std::string> members;
+    for (const auto& [key, value] : entry.items()) members.push_back(key);
+    EXPECT_EQ(members, (std::vector<std::string>{"name", "map"}));
+    char32_t previous = 0;
+    for (const auto& [key, value] : entry.at("map").items()) {
+      const std::u32string k = u32(key);
+      ASSERT_EQ(k.size(), 1u) << key;
+      EXPECT_GT(k[0], previous) << key;
+      previous = k[0];
+      if (cs::is_single_byte(id) || id == "cp1258") {
+        for (char32_t c : u32(value.get<std::string>()))
+          EXPECT_TRUE(cs::char_byte(c)) << key << " " << static_cast<std::uint32_t>(c);
+      }
+    }
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"tcvn3", "vni_windows", "cp1258", "viqr", "viscii", "vps",
+                                           "bkhcm1", "bkhcm2", "vietware_x", "vietware_full",
+                                           "ncr_decimal", "ncr_hex", "cstring_hex",
+                                           "cstring_decimal"}));
 }
 
 TEST(CharsetTables, BytesAsCharacters) {
