@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include <unicode/locid.h>
@@ -59,12 +61,6 @@ icu::UnicodeString to_icu(std::u32string_view s) {
 }
 
 icu::UnicodeString to_icu(char32_t c) { return icu::UnicodeString(static_cast<UChar32>(c)); }
-
-std::string from_icu(const icu::UnicodeString& u) {
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
 
 std::u32string from_icu32(const icu::UnicodeString& u) {
   std::u32string out;
@@ -278,7 +274,21 @@ namespace {
 
 // UTF-8 straight through ICU's UTF-8 normaliser: no UTF-16 round trip for
 // large texts. Ill-formed input is replaced first.
-std::string normalize_utf8(const icu::Normalizer2& n, std::string_view s) {
+// ICU measures texts in int32_t: larger texts are handled in pieces. A piece
+// ends right before an ASCII character that `cut_before` accepts, chosen so
+// that no rule of the operation reaches across it.
+template <class CutBefore, class Piece>
+void in_pieces(std::string_view s, std::size_t piece_size, CutBefore cut_before, Piece piece) {
+  while (s.size() > piece_size) {
+    std::size_t cut = piece_size;
+    while (cut < s.size() && !cut_before(static_cast<unsigned char>(s[cut]))) ++cut;
+    piece(s.substr(0, cut));
+    s.remove_prefix(cut);
+  }
+  piece(s);
+}
+
+std::string normalize_utf8(const icu::Normalizer2& n, std::string_view s, std::size_t piece_size) {
   std::string repaired;
   if (!is_valid_utf8(s)) {
     repaired = sanitize_utf8(s);
@@ -286,21 +296,67 @@ std::string normalize_utf8(const icu::Normalizer2& n, std::string_view s) {
   }
   std::string out;
   out.reserve(s.size() + s.size() / 4);
-  icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(s.size()));
-  UErrorCode status = U_ZERO_ERROR;
-  n.normalizeUTF8(0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())), sink, nullptr, status);
-  if (U_FAILURE(status)) throw InternalFault("ICU normalisation failed");
+  icu::StringByteSink<std::string> sink(&out);
+  // Before an ASCII character the normal forms have a boundary: nothing
+  // composes with it from the left.
+  in_pieces(
+      s, piece_size, [](unsigned char b) { return b < 0x80; },
+      [&](std::string_view p) {
+        if (p.size() > static_cast<std::size_t>(INT32_MAX)) throw InternalFault("ICU normalisation failed");
+        UErrorCode status = U_ZERO_ERROR;
+        n.normalizeUTF8(0, icu::StringPiece(p.data(), static_cast<int32_t>(p.size())), sink, nullptr, status);
+        if (U_FAILURE(status)) throw InternalFault("ICU normalisation failed");
+      });
   return out;
 }
 
+// Case mapping of a text; pieces end before a blank or line break, which no
+// context rule (final sigma) looks across.
+std::string map_case(std::string_view s, bool upper, std::size_t piece_size) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  in_pieces(
+      s, piece_size, [](unsigned char b) { return b == ' ' || b == '\n' || b == '\t' || b == '\r'; },
+      [&](std::string_view p) {
+        if (p.size() > static_cast<std::size_t>(INT32_MAX)) throw InternalFault("ICU case mapping failed");
+        icu::UnicodeString u = to_icu(p);
+        if (upper) {
+          u.toUpper(icu::Locale::getRoot());
+        } else {
+          u.toLower(icu::Locale::getRoot());
+        }
+        if (u.isBogus()) throw InternalFault("ICU case mapping failed");
+        u.toUTF8String(out);
+      });
+  return out;
+}
+
+constexpr std::size_t PIECE_SIZE = std::size_t{1} << 28;
+
 }  // namespace
 
-std::string nfc(std::string_view s) { return normalize_utf8(nfc_instance(), s); }
-std::string nfd(std::string_view s) { return normalize_utf8(nfd_instance(), s); }
+namespace detail {
+std::string nfc_in_pieces(std::string_view s, std::size_t piece_size) {
+  return normalize_utf8(nfc_instance(), s, piece_size);
+}
+std::string nfd_in_pieces(std::string_view s, std::size_t piece_size) {
+  return normalize_utf8(nfd_instance(), s, piece_size);
+}
+std::string to_lower_in_pieces(std::string_view s, std::size_t piece_size) {
+  return map_case(s, false, piece_size);
+}
+std::string to_upper_in_pieces(std::string_view s, std::size_t piece_size) {
+  return map_case(s, true, piece_size);
+}
+}  // namespace detail
+
+std::string nfc(std::string_view s) { return normalize_utf8(nfc_instance(), s, PIECE_SIZE); }
+std::string nfd(std::string_view s) { return normalize_utf8(nfd_instance(), s, PIECE_SIZE); }
 std::u32string nfc(std::u32string_view s) { return from_icu32(normalize(nfc_instance(), to_icu(s))); }
 std::u32string nfd(std::u32string_view s) { return from_icu32(normalize(nfd_instance(), to_icu(s))); }
 
 bool is_nfc(std::string_view s) {
+  if (s.size() > PIECE_SIZE) return is_valid_utf8(s) && nfc(s) == s;
   UErrorCode status = U_ZERO_ERROR;
   const bool yes = nfc_instance().isNormalized(to_icu(s), status);
   if (U_FAILURE(status)) throw InternalFault("ICU normalisation failed");
@@ -357,17 +413,8 @@ char32_t upper_one(char32_t c) noexcept {
   }
 }
 
-std::string to_lower(std::string_view s) {
-  icu::UnicodeString u = to_icu(s);
-  u.toLower(icu::Locale::getRoot());
-  return from_icu(u);
-}
-
-std::string to_upper(std::string_view s) {
-  icu::UnicodeString u = to_icu(s);
-  u.toUpper(icu::Locale::getRoot());
-  return from_icu(u);
-}
+std::string to_lower(std::string_view s) { return map_case(s, false, PIECE_SIZE); }
+std::string to_upper(std::string_view s) { return map_case(s, true, PIECE_SIZE); }
 
 // ---- Properties --------------------------------------------------------
 

@@ -99,4 +99,13 @@ std::string_view trim(std::string_view s) noexcept;
 // Splits at runs of White_Space; no empty pieces.
 std::vector<std::string_view> split_white_space(std::string_view s);
 
+// The same operations with an explicit piece size, so that tests can show
+// that texts too large for ICU in one go come out as if done in one go.
+namespace detail {
+std::string nfc_in_pieces(std::string_view s, std::size_t piece_size);
+std::string nfd_in_pieces(std::string_view s, std::size_t piece_size);
+std::string to_lower_in_pieces(std::string_view s, std::size_t piece_size);
+std::string to_upper_in_pieces(std::string_view s, std::size_t piece_size);
+}  // namespace detail
+
 }  // namespace zvn_text

@@ -258,3 +258,23 @@ TEST(WhiteSpace, TrimAndSplit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts larger than ICU takes in one go are handled in pieces; whatever the
+// piece size, the result must be the one-go result.
+TEST(LargeTexts, PiecesGiveTheOneGoResult) {
+  const std::string text =
+      "Tie\u0302\u0301ng Vie\u0323\u0302t ΟΔΟΣ ΣΑ straße \u1112\u1161\u11AB q\u0323\u0302 "
+      "a\u0301\u0301\u0301\u0301\u0301b ΑΣ\nΑΣ\tđường ĐƯỜNG \xF0\x9F\x98\x80 \xFF end";
+  for (std::size_t piece : {1u, 2u, 3u, 5u, 7u, 16u, 1000u}) {
+    EXPECT_EQ(detail::nfc_in_pieces(text, piece), nfc(text)) << piece;
+    EXPECT_EQ(detail::nfd_in_pieces(text, piece), nfd(text)) << piece;
+    EXPECT_EQ(detail::to_lower_in_pieces(text, piece), to_lower(text)) << piece;
+    EXPECT_EQ(detail::to_upper_in_pieces(text, piece), to_upper(text)) << piece;
+  }
+  // A piece that cannot end early runs on to the next place it may end.
+  EXPECT_EQ(detail::to_lower_in_pieces("ΑΣ ΑΣ", 1), "ας ας");
+}
+
+}  // namespace
