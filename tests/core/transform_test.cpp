@@ -192,6 +192,10 @@ TEST(ComposerSteps, BracketKeys) {
   EXPECT_EQ(letters_of(state_after("t]", TELEX, brackets())), "t u+*");
   EXPECT_EQ(letters_of(state_after("[", TELEX, brackets(false))), "[");
   EXPECT_EQ(letters_of(state_after("[", VNI, brackets())), "[");
+  // The one way to write uơ after an onset that keeps the horn of ư: the
+  // bracket letter is not part of a u-o pair.
+  EXPECT_EQ(transform(keys_of("bu["), TELEX, brackets(), true).text, "buơ");
+  EXPECT_EQ(transform(keys_of("buow"), TELEX, brackets(), true).text, "bươ");
 }
 
 TEST(ComposerSteps, HornPair) {
@@ -499,14 +503,17 @@ std::optional<std::string> with_tone(std::string_view toneless, std::uint8_t ton
 
 }  // namespace roundtrip
 
-// Words that no key sequence composes, listed with the reason rather than
-// weakening the property.
+// Words that the keys of the reverse mapping cannot compose, listed with the
+// reason rather than weakening the property.
 //
 // The open nucleus uơ after an onset other than c, h, k, kh, qu, th (or none):
 // the syllable tables accept it (buơ, tuơ, truơ, ...), but the horn key on a
-// u-o pair marks both letters, and only after those onsets does the u drop
-// its horn at the word end (huơ, khuơ, thuơ, quơ). Typed back, these words
-// come out with ươ (bươ, tươ, trươ); nothing else would type them.
+// u-o pair marks both letters (the pair is tried before the single o and
+// "ươ" is always an acceptable prefix), and only after those onsets does the
+// u drop its horn at the word end (huơ, khuơ, thuơ). Typed back, these words
+// come out with ươ (bươ, tươ, trươ). Only the Telex bracket key, which the
+// reverse mapping never emits, inserts a lone ơ after a plain u ("bu[" gives
+// buơ, see BracketKeys).
 const std::set<std::string> NOT_TYPABLE_UO = {
     "buơ", "chuơ", "duơ", "giuơ", "guơ", "luơ", "muơ", "nguơ", "nhuơ", "nuơ",
     "phuơ", "puơ", "ruơ", "suơ", "truơ", "tuơ", "vuơ", "xuơ", "đuơ"};
