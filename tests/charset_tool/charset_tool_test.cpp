@@ -779,6 +779,41 @@ TEST_F(CharsetToolLargeFile, ConvertsLikeTheWholeText) {
   both_ways(vietnamese, {"--to", "tcvn3", "--case", "upper"});
 }
 
+// Every charset as target and as source, over text whose pieces meet at
+// blanks next to what a charset reads or writes across characters: VIQR
+// marks and escapes, "dd", notation prefixes, decomposed marks.
+TEST_F(CharsetToolLargeFile, EveryCharsetConvertsLikeTheWholeText) {
+  const std::string letters[] = {"a", "ă", "â", "e", "ê", "ô", "ơ", "ư", "y", "Ạ", "Ằ", "Ẫ", "Ế",
+                                 "Ổ", "Ữ", "Ỳ", "ỷ", "đ", "Đ", "d", "D", "g", "n", "h", "t", "q"};
+  const std::string marks[] = {"'", ".", "?", "~", "`", "^", "(", "+", "\\", "\\.", "&#", "&#x",
+                               "\\x", "\\u", "dd", "DD", "7", "F"};
+  const std::string blanks[] = {" ", " ", " ", "  ", "\n", "\t"};
+  std::string vietnamese;
+  unsigned seed = 99;
+  const auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  while (vietnamese.size() < 600000) {
+    if (next(3) == 0) vietnamese += marks[next(18)];
+    for (unsigned i = 1 + next(6); i > 0; --i) vietnamese += letters[next(26)];
+    if (next(2) == 0) vietnamese += marks[next(18)];
+    vietnamese += blanks[next(6)];
+  }
+  std::string mixed = vietnamese;
+  for (std::size_t i = 0; i < mixed.size(); i += 4099) mixed.insert(i, "e\xcc\x81 \xcc\x82\xff ");
+  const char* ids[] = {"unicode", "unicode_nfd", "tcvn3", "vni_windows", "cp1258", "viqr",
+                       "viscii", "vps", "bkhcm1", "bkhcm2", "vietware_x", "vietware_full",
+                       "ncr_decimal", "ncr_hex", "cstring_hex", "cstring_decimal"};
+  for (const char* id : ids) {
+    SCOPED_TRACE(id);
+    const std::string encoded = both_ways(vietnamese, {"--to", id});
+    EXPECT_FALSE(encoded.empty());
+    both_ways(encoded, {"--from", id, "--case", "title"});
+    both_ways(mixed, {"--from", id, "--remove-diacritics", "--to", "viqr"});
+  }
+}
+
 TEST_F(CharsetToolLargeFile, LateUnencodableCharacterWritesNothing) {
   write_bytes(dir_ / "in", large_text(true) + " 中 cuối");
   Invocation r;
