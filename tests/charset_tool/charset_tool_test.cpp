@@ -465,6 +465,24 @@ TEST_F(CharsetToolFiles, ReadsAndWritesFiles) {
             static_cast<fs::perms>(0666 & ~mask));
 }
 
+// File names are bytes: a name in a legacy encoding still opens, and a
+// failure names it exactly as given.
+TEST_F(CharsetToolFiles, FileNamesNeedNotBeUtf8) {
+  const std::string name = "t\xEAn";  // "tên" in Latin-1
+  write_bytes(dir_ / name, "Vi\xAE" "t");
+  Invocation r;
+  r.cwd = dir_;
+  r.args = {"--from", "viscii", "--file", name, "-o", name + ".out"};
+  Result res = run(r);
+  ASSERT_EQ(res.status, 0) << res.err;
+  EXPECT_EQ(read_bytes(dir_ / (name + ".out")), "Việt");
+
+  r.args = {"--file", "missing\xFF"};
+  res = run(r);
+  EXPECT_EQ(res.status, 1);
+  EXPECT_EQ(res.err.rfind("Không đọc được missing\xFF: ", 0), 0u) << res.err;
+}
+
 TEST_F(CharsetToolFiles, EmptyInputFileGivesEmptyOutputFile) {
   write_bytes(dir_ / "empty", "");
   Invocation r;

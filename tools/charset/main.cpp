@@ -88,20 +88,24 @@ std::optional<int> parse(int argc, char** argv, CommandLine& cl) {
     if (!arg) return FAILURE;
     // An option's value is the next argument whatever it looks like; at the
     // end of the arguments there is none.
-    auto value = [&]() -> std::optional<std::optional<std::string_view>> {
+    // File paths are bytes to the system, whatever their encoding; every
+    // other value is text and must be UTF-8.
+    auto value = [&](bool path) -> std::optional<std::optional<std::string_view>> {
       if (i + 1 >= argc) return std::optional<std::string_view>{};
+      if (path) return std::optional<std::string_view>(argv[++i]);
       auto v = checked(argv[++i]);
       if (!v) return std::nullopt;
       return v;
     };
     std::optional<std::string_view>* slot = nullptr;
+    bool path = false;
     if (*arg == "-t" || *arg == "--to") slot = &cl.to;
     else if (*arg == "-f" || *arg == "--from") slot = &cl.from;
-    else if (*arg == "--file") slot = &cl.file;
-    else if (*arg == "-o" || *arg == "--output") slot = &cl.output;
+    else if (*arg == "--file") slot = &cl.file, path = true;
+    else if (*arg == "-o" || *arg == "--output") slot = &cl.output, path = true;
     else if (*arg == "--case") slot = &cl.case_mode;
     if (slot != nullptr || *arg == "--text") {
-      const auto v = value();
+      const auto v = value(path);
       if (!v) return FAILURE;
       if (slot != nullptr) *slot = *v;
       else cl.texts.push_back(v->value_or(std::string_view{}));
