@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "embedded/app_profiles_json.h"
+#include "test_support.h"
 #include "text.h"
 #include "zvn_engine.h"
 
@@ -17,12 +18,7 @@ using namespace zvn_engine::ports;
 
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zvn_test_support::read_file;
 
 const char* const FIREFOX_TEXT =
     R"({"output_mode":"preedit","backspace_delay_ms":4,"delay_per_char_ms":0,"wait_ack":false,)"

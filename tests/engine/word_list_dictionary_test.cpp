@@ -7,6 +7,7 @@
 
 #include "embedded/frequent_en_txt.h"
 #include "embedded/frequent_vi_txt.h"
+#include "test_support.h"
 #include "text.h"
 #include "zvn_engine.h"
 
@@ -14,12 +15,7 @@ using zvn_engine::testing::WordListDictionary;
 
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zvn_test_support::read_file;
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "command_line.h"
 
 #include <gtest/gtest.h>
+
+#include "test_support.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,19 +81,8 @@ TEST(ParseCommandLine, ReadsLeftToRight) {
   }
 }
 
-class Answer : public ::testing::Test {
+class Answer : public zvn_test_support::TempDir {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zvn-suggest-answer-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string file(const std::string& name, const std::string& content) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
   static CommandLine line(std::string prefix, std::uint64_t limit, std::vector<std::string> files) {
     CommandLine cl;
     cl.prefix = std::move(prefix);
@@ -99,7 +90,6 @@ class Answer : public ::testing::Test {
     cl.user_files = std::move(files);
     return cl;
   }
-  std::string dir_;
 };
 
 // A base engine with 12,000 completions of "w": only 10,000 of them join the

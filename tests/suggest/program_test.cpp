@@ -2,6 +2,8 @@
 // standard error and exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "test_support.h"
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,21 +194,7 @@ TEST(Program, LimitForms) {
   EXPECT_GT(line_count(joined(ENGINE().suggest("th", SIZE_MAX))), 500u);
 }
 
-class ProgramWithUserFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zvn-suggest-program-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string file(const std::string& name, const std::string& content) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
-  std::string dir_;
-};
+using ProgramWithUserFiles = zvn_test_support::TempDir;
 
 TEST_F(ProgramWithUserFiles, UserWordsJoinTheCompletionsRankedByLength) {
   const std::string words = file("words.txt", "vietnamese viettel\nViệtNam viettel\r\n");

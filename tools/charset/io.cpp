@@ -146,6 +146,32 @@ std::string os_error_text(int err) {
   return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
 }
 
+namespace {
+
+// Waits for a clipboard command. The first failure is reported: one met
+// while talking to it (`earlier`, empty when none), then a failed wait, then
+// the command's own failure.
+bool reap(pid_t pid, const char* name, std::string earlier, std::string& error) {
+  int status = 0;
+  int wait_err = 0;
+  const bool waited = wait_child(pid, status, wait_err);
+  if (!earlier.empty()) {
+    error = std::move(earlier);
+    return false;
+  }
+  if (!waited) {
+    error = os_error_text(wait_err);
+    return false;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = child_failure(name, status);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool read_file(const char* path, std::string& out, std::string& error) {
   int fd;
   do {
@@ -322,22 +348,7 @@ bool clipboard_read(std::string& out, std::string& error) {
     if (p.fd >= 0) ::close(p.fd);
   }
 
-  int status = 0;
-  int wait_err = 0;
-  const bool waited = wait_child(pid, status, wait_err);
-  if (read_err != 0) {
-    error = os_error_text(read_err);
-    return false;
-  }
-  if (!waited) {
-    error = os_error_text(wait_err);
-    return false;
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = child_failure("pbpaste", status);
-    return false;
-  }
-  return true;
+  return reap(pid, "pbpaste", read_err != 0 ? os_error_text(read_err) : std::string(), error);
 }
 
 bool clipboard_write(std::string_view bytes, std::string& error) {
@@ -362,22 +373,7 @@ bool clipboard_write(std::string_view bytes, std::string& error) {
   std::string write_error;
   const bool written = write_all(in_pipe[1], bytes, write_error);
   close_fd(in_pipe[1]);
-  int status = 0;
-  int wait_err = 0;
-  const bool waited = wait_child(pid, status, wait_err);
-  if (!written) {
-    error = write_error;
-    return false;
-  }
-  if (!waited) {
-    error = os_error_text(wait_err);
-    return false;
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = child_failure("pbcopy", status);
-    return false;
-  }
-  return true;
+  return reap(pid, "pbcopy", written ? std::string() : write_error, error);
 }
 
 }  // namespace zvn_charset_tool
