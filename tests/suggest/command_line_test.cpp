@@ -1,8 +1,6 @@
 #include "command_line.h"
 
 #include <gtest/gtest.h>
-
-#include "test_support.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 
 #include "program.h"
 #include "suggestion_engine.h"
+#include "test_support.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 // standard error and exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include "test_support.h"
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 
 #include "default_engine.h"
 #include "text.h"
+#include "test_support.h"
 
 #ifndef ZVN_SUGGEST_BIN
 #error "ZVN_SUGGEST_BIN must name the zvn-suggest binary"

@@ -170,17 +170,22 @@ bool reap(pid_t pid, const char* name, std::string earlier, std::string& error) 
   return true;
 }
 
-}  // namespace
-
-bool read_file(const char* path, std::string& out, std::string& error) {
+// Opens a file for reading, retrying when a signal interrupts; -1 and the
+// error text when it cannot be opened.
+int open_for_reading(const char* path, std::string& error) {
   int fd;
   do {
     fd = ::open(path, O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error = os_error_text(errno);
-    return false;
-  }
+  if (fd < 0) error = os_error_text(errno);
+  return fd;
+}
+
+}  // namespace
+
+bool read_file(const char* path, std::string& out, std::string& error) {
+  const int fd = open_for_reading(path, error);
+  if (fd < 0) return false;
   out.clear();
   struct stat st {};
   // One read into a buffer of the file's size when the size is known; the
@@ -213,14 +218,8 @@ bool read_file(const char* path, std::string& out, std::string& error) {
 bool read_file_pieces(const char* path, char boundary, std::size_t window,
                       std::size_t& size_hint, const std::function<void(std::string_view)>& sink,
                       std::string& error) {
-  int fd;
-  do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error = os_error_text(errno);
-    return false;
-  }
+  const int fd = open_for_reading(path, error);
+  if (fd < 0) return false;
   struct stat st {};
   size_hint = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
   std::string buf(window, '\0');
