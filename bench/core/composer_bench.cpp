@@ -110,15 +110,15 @@ void report(benchmark::State& state, std::string_view keys, std::size_t allocati
 }
 
 // Push one key into the cached composer and ask for the word shown.
-void push_and_result(benchmark::State& state, const InputMethodSpec& spec, std::string_view keys) {
+void push_and_result(benchmark::State& state, const InputMethodSpec& method, std::string_view keys) {
   const TransformOptions options;
-  Composer composer(spec, options);
+  Composer composer(method, options);
   std::size_t allocations = 0;
   for (auto _ : state) {
     const std::size_t before = g_allocations.load(std::memory_order_relaxed);
     for (char k : keys) {
       if (k == ' ') {
-        composer.reset(spec, options);
+        composer.reset(method, options);
         continue;
       }
       composer.push(static_cast<char32_t>(k));
@@ -131,7 +131,7 @@ void push_and_result(benchmark::State& state, const InputMethodSpec& spec, std::
 }
 
 // transform::step alone, on a copy of the previous state (what push does).
-void step_only(benchmark::State& state, const InputMethodSpec& spec, std::string_view keys) {
+void step_only(benchmark::State& state, const InputMethodSpec& method, std::string_view keys) {
   const TransformOptions options;
   std::size_t allocations = 0;
   for (auto _ : state) {
@@ -143,7 +143,7 @@ void step_only(benchmark::State& state, const InputMethodSpec& spec, std::string
         continue;
       }
       ComposerState next = current;
-      step(next, static_cast<char32_t>(k), spec, options);
+      step(next, static_cast<char32_t>(k), method, options);
       current = next;
       benchmark::DoNotOptimize(current);
     }

@@ -334,7 +334,7 @@ SyllableStatus status(const Letters& letters, std::uint8_t tone, bool allow_coda
   return vi_syllable::check_with(toneless_word(letters).view(), tone, allow_coda_k);
 }
 
-void step(ComposerState& st, char32_t key, const InputMethodSpec& spec,
+void step(ComposerState& st, char32_t key, const InputMethodSpec& method,
           const TransformOptions& opt) {
   const char32_t c = lower_key(key);
   const std::optional<char32_t> prev = st.prev_key;
@@ -372,7 +372,7 @@ void step(ComposerState& st, char32_t key, const InputMethodSpec& spec,
   }
 
   const ToneKey* tone_key = nullptr;
-  for (const ToneKey& t : spec.tones) {
+  for (const ToneKey& t : method.tones) {
     if (t.key == c) {
       tone_key = &t;
       break;
@@ -404,7 +404,7 @@ void step(ComposerState& st, char32_t key, const InputMethodSpec& spec,
     return;  // the word already has this tone
   }
 
-  if (tone_key == nullptr && c == spec.remove_key && has_vowel) {
+  if (tone_key == nullptr && c == method.remove_key && has_vowel) {
     if (st.tone != 0) {
       st.tone = 0;
       return;
@@ -419,7 +419,7 @@ void step(ComposerState& st, char32_t key, const InputMethodSpec& spec,
     }
   }
 
-  for (const MarkRule& rule : spec.marks) {
+  for (const MarkRule& rule : method.marks) {
     if (rule.key == c) {
       if (apply_mark_rule(st, rule, key, c, opt, s, e, auto_horn_onset(syl.onset))) return;
       break;
@@ -427,7 +427,7 @@ void step(ComposerState& st, char32_t key, const InputMethodSpec& spec,
   }
 
   if (opt.bracket_keys) {
-    for (const LetterKey& entry : spec.brackets) {
+    for (const LetterKey& entry : method.brackets) {
       if (entry.key == key) {
         Letter l;
         l.base = entry.letter;
@@ -441,7 +441,7 @@ void step(ComposerState& st, char32_t key, const InputMethodSpec& spec,
   }
 
   if (opt.w_as_u) {
-    for (const LetterKey& entry : spec.standalone) {
+    for (const LetterKey& entry : method.standalone) {
       if (entry.key != c) continue;
       Letter l;
       l.base = entry.letter;
@@ -562,7 +562,7 @@ std::optional<std::string> vni_literal(std::u32string_view keys, bool digit_mark
   return std::nullopt;
 }
 
-std::optional<std::string> to_raw(std::string_view word, const InputMethodSpec& spec) {
+std::optional<std::string> to_raw(std::string_view word, const InputMethodSpec& method) {
   std::string out;
   std::uint8_t tone = 0;
   std::optional<vi_syllable::DecomposedChar> prev;
@@ -577,11 +577,11 @@ std::optional<std::string> to_raw(std::string_view word, const InputMethodSpec& 
       // A plain letter right after the same plain letter: under Telex the
       // pair must be typed as three keys, or it would take the circumflex.
       if (prev && prev->base == d.base && prev->mark == Mark::None &&
-          spec.mark_key(d.base, Mark::Circumflex) == d.base) {
+          method.mark_key(d.base, Mark::Circumflex) == d.base) {
         zvn_text::append_utf8(out, shown);
       }
     } else {
-      const std::optional<char32_t> k = spec.mark_key(d.base, d.mark);
+      const std::optional<char32_t> k = method.mark_key(d.base, d.mark);
       if (!k) return std::nullopt;
       zvn_text::append_utf8(out, d.upper && zvn_text::is_alphabetic(*k) ? upper_key(*k) : *k);
     }
@@ -589,7 +589,7 @@ std::optional<std::string> to_raw(std::string_view word, const InputMethodSpec& 
   }
   if (tone != 0) {
     const ToneKey* found = nullptr;
-    for (const ToneKey& t : spec.tones) {
+    for (const ToneKey& t : method.tones) {
       if (t.tone == tone) {
         found = &t;
         break;
@@ -601,44 +601,44 @@ std::optional<std::string> to_raw(std::string_view word, const InputMethodSpec& 
   return out;
 }
 
-TransformResult transform(std::u32string_view keys, const InputMethodSpec& spec,
+TransformResult transform(std::u32string_view keys, const InputMethodSpec& method,
                           const TransformOptions& options, bool final) {
   if (keys.size() > MAX_KEYS) {
     return TransformResult{to_utf8(keys), {}, false, SyllableStatus::Invalid};
   }
-  if (auto literal = vni_literal(keys, spec.digit_marks)) {
+  if (auto literal = vni_literal(keys, method.digit_marks)) {
     return TransformResult{std::move(*literal), {}, true, SyllableStatus::Invalid};
   }
   ComposerState st;
-  for (char32_t k : keys) step(st, k, spec, options);
+  for (char32_t k : keys) step(st, k, method, options);
   return result(st, keys, options, final);
 }
 
-std::optional<std::u32string> rebuild(std::string_view word, const InputMethodSpec& spec,
+std::optional<std::u32string> rebuild(std::string_view word, const InputMethodSpec& method,
                                       const TransformOptions& options) {
-  const std::optional<std::string> raw = to_raw(word, spec);
+  const std::optional<std::string> raw = to_raw(word, method);
   if (!raw) return std::nullopt;
   std::u32string keys = zvn_text::decode_utf8(*raw);
-  if (transform(keys, spec, options, false).text != word) return std::nullopt;
+  if (transform(keys, method, options, false).text != word) return std::nullopt;
   return keys;
 }
 
-Composer::Composer(const InputMethodSpec& spec_, TransformOptions options_)
-    : spec(&spec_), options(options_) {
+Composer::Composer(const InputMethodSpec& method_, TransformOptions options_)
+    : method(&method_), options(options_) {
   raw.reserve(MAX_KEYS + 1);
   states.reserve(MAX_KEYS + 1);
   states.emplace_back();
 }
 
-Composer Composer::with_raw(const InputMethodSpec& spec_, TransformOptions options_,
+Composer Composer::with_raw(const InputMethodSpec& method_, TransformOptions options_,
                             std::u32string_view keys) {
-  Composer c(spec_, options_);
+  Composer c(method_, options_);
   for (char32_t k : keys) c.push(k);
   return c;
 }
 
-void Composer::reset(const InputMethodSpec& spec_, TransformOptions options_) {
-  spec = &spec_;
+void Composer::reset(const InputMethodSpec& method_, TransformOptions options_) {
+  method = &method_;
   options = options_;
   raw.clear();
   states.clear();
@@ -650,7 +650,7 @@ void Composer::push(char32_t key) {
   if (raw.size() > MAX_KEYS) return;
   if (states.empty()) throw zvn_text::InternalFault("states luôn có ít nhất 1 phần tử");
   ComposerState next = states.back();
-  step(next, key, *spec, options);
+  step(next, key, *method, options);
   states.push_back(next);
 }
 
@@ -658,7 +658,7 @@ TransformResult Composer::result(bool final) const {
   if (raw.size() > MAX_KEYS) {
     return TransformResult{to_utf8(raw), {}, false, SyllableStatus::Invalid};
   }
-  if (auto literal = vni_literal(raw, spec->digit_marks)) {
+  if (auto literal = vni_literal(raw, method->digit_marks)) {
     return TransformResult{std::move(*literal), {}, true, SyllableStatus::Invalid};
   }
   if (states.empty()) throw zvn_text::InternalFault("states luôn có ít nhất 1 phần tử");

@@ -127,16 +127,16 @@ struct TransformResult {
 struct Composer {
   std::u32string raw;                  // every key pushed, as typed
   std::vector<ComposerState> states;   // states[i]: after the first i keys (up to 24)
-  const InputMethodSpec* spec;
+  const InputMethodSpec* method;
   TransformOptions options;
 
-  Composer(const InputMethodSpec& spec, TransformOptions options);
-  static Composer with_raw(const InputMethodSpec& spec, TransformOptions options,
+  Composer(const InputMethodSpec& method, TransformOptions options);
+  static Composer with_raw(const InputMethodSpec& method, TransformOptions options,
                            std::u32string_view keys);
 
   // Starts a new word under the given table and options, keeping the
   // storage already reserved.
-  void reset(const InputMethodSpec& spec, TransformOptions options);
+  void reset(const InputMethodSpec& method, TransformOptions options);
   void push(char32_t key);
   TransformResult result(bool final) const;
 };
@@ -151,7 +151,7 @@ struct DisplayEntry {
 using Display = FixedVec<DisplayEntry, MAX_LETTERS>;
 
 // Applies one key to the state in place.
-void step(ComposerState& state, char32_t key, const InputMethodSpec& spec,
+void step(ComposerState& state, char32_t key, const InputMethodSpec& method,
           const TransformOptions& options);
 
 Display display(const Letters& letters);
@@ -164,15 +164,15 @@ SyllableStatus status(const Letters& letters, std::uint8_t tone, bool allow_coda
 TransformResult result(const ComposerState& state, std::u32string_view raw,
                        const TransformOptions& options, bool final);
 // Composes a key list in one go (same answer as a composer fed the keys).
-TransformResult transform(std::u32string_view keys, const InputMethodSpec& spec,
+TransformResult transform(std::u32string_view keys, const InputMethodSpec& method,
                           const TransformOptions& options, bool final);
 // The literal text of a key list under a digit-mark method, if it is one.
 std::optional<std::string> vni_literal(std::u32string_view keys, bool digit_marks);
 // The keystrokes that type `word` under the table; absent when some letter
 // cannot be typed.
-std::optional<std::string> to_raw(std::string_view word, const InputMethodSpec& spec);
+std::optional<std::string> to_raw(std::string_view word, const InputMethodSpec& method);
 // The keys of `word` when composing them gives the word back exactly.
-std::optional<std::u32string> rebuild(std::string_view word, const InputMethodSpec& spec,
+std::optional<std::u32string> rebuild(std::string_view word, const InputMethodSpec& method,
                                       const TransformOptions& options);
 
 }  // namespace zvn_core::transform

@@ -53,9 +53,9 @@ TransformOptions style(ToneStyle s) {
   return o;
 }
 
-ComposerState state_after(std::string_view keys, const InputMethodSpec& spec = TELEX,
+ComposerState state_after(std::string_view keys, const InputMethodSpec& method = TELEX,
                           TransformOptions o = opts()) {
-  return Composer::with_raw(spec, o, keys_of(keys)).states.back();
+  return Composer::with_raw(method, o, keys_of(keys)).states.back();
 }
 
 // The letters of a state as "base+mark" text, upper case shown as such,
@@ -150,7 +150,7 @@ TEST(ComposerSteps, RemoveKeyDropsMarksOnlyWithoutTone) {
 TEST(ComposerSteps, QuickTelex) {
   struct Case {
     std::string_view keys;
-    const InputMethodSpec* spec;
+    const InputMethodSpec* method;
     bool on;
     std::string_view letters;
   };
@@ -165,8 +165,8 @@ TEST(ComposerSteps, QuickTelex) {
       {"cc", &TELEX, false, "c c"},     {"cc", &VNI, false, "c c"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(letters_of(state_after(c.keys, *c.spec, quick(c.on))), c.letters)
-        << c.keys << " " << c.spec->name << " " << c.on;
+    EXPECT_EQ(letters_of(state_after(c.keys, *c.method, quick(c.on))), c.letters)
+        << c.keys << " " << c.method->name << " " << c.on;
   }
   EXPECT_TRUE(state_after("cc", TELEX, quick()).modified);
 }
@@ -261,7 +261,7 @@ TEST(ComposerSteps, LetterCapacityIsGuarded) {
 // ---- Composition results -----------------------------------------------------
 
 struct ResultCase {
-  const InputMethodSpec* spec;
+  const InputMethodSpec* method;
   TransformOptions options;
   std::string_view keys;
   bool final;
@@ -272,16 +272,16 @@ struct ResultCase {
 };
 
 void expect_case(const ResultCase& c) {
-  const auto label = testing::Message() << c.spec->name << " keys '" << c.keys << "' final "
+  const auto label = testing::Message() << c.method->name << " keys '" << c.keys << "' final "
                                         << c.final;
   const std::u32string keys = keys_of(c.keys);
-  const TransformResult r = Composer::with_raw(*c.spec, c.options, keys).result(c.final);
+  const TransformResult r = Composer::with_raw(*c.method, c.options, keys).result(c.final);
   EXPECT_EQ(r.text, c.text) << label;
   EXPECT_EQ(r.undo_text, c.undo_text) << label;
   EXPECT_EQ(r.restored, c.restored) << label;
   EXPECT_EQ(static_cast<int>(r.status), static_cast<int>(c.status)) << label;
   // The one-shot composition agrees with the composer.
-  EXPECT_EQ(transform(keys, *c.spec, c.options, c.final), r) << label;
+  EXPECT_EQ(transform(keys, *c.method, c.options, c.final), r) << label;
 }
 
 TEST(ComposerResult, Words) {
@@ -377,14 +377,14 @@ TEST(ComposerResult, LongWordsComeBackAsTyped) {
   EXPECT_NE(at24.text, keys);
 
   keys += 'x';
-  for (const InputMethodSpec* spec : {&TELEX, &SIMPLE_TELEX, &VNI, &VIQR}) {
+  for (const InputMethodSpec* method : {&TELEX, &SIMPLE_TELEX, &VNI, &VIQR}) {
     for (bool final : {false, true}) {
-      const TransformResult r = Composer::with_raw(*spec, opts(), keys_of(keys)).result(final);
+      const TransformResult r = Composer::with_raw(*method, opts(), keys_of(keys)).result(final);
       EXPECT_EQ(r.text, keys);
       EXPECT_TRUE(r.undo_text.empty());
       EXPECT_FALSE(r.restored);
       EXPECT_EQ(r.status, X);
-      EXPECT_EQ(transform(keys_of(keys), *spec, opts(), final), r);
+      EXPECT_EQ(transform(keys_of(keys), *method, opts(), final), r);
     }
   }
   // Also with digits under VNI: the length rule comes before the literal.
@@ -417,7 +417,7 @@ TEST(VniLiteral, Rule) {
 TEST(ToRaw, Words) {
   struct Case {
     std::string_view word;
-    const InputMethodSpec* spec;
+    const InputMethodSpec* method;
     std::optional<std::string> keys;
   };
   const Case cases[] = {
@@ -436,7 +436,7 @@ TEST(ToRaw, Words) {
       {"ẹ", &VIQR, "e."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(to_raw(c.word, *c.spec), c.keys) << c.word << " " << c.spec->name;
+    EXPECT_EQ(to_raw(c.word, *c.method), c.keys) << c.word << " " << c.method->name;
   }
 }
 
