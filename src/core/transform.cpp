@@ -14,92 +14,21 @@ using rules::MarkTarget;
 using rules::ToneKey;
 using vi_syllable::Syllable;
 
-// One-character lower-case mapping of a key, with the ASCII keys (nearly
-// every key typed) answered without a trip through the Unicode layer.
-inline char32_t lower_key(char32_t key) noexcept {
-  if (key < 0x80) return (key >= U'A' && key <= U'Z') ? key + 32 : key;
-  return zvn_text::lower_one(key);
-}
-
-inline char32_t upper_key(char32_t c) noexcept {
-  if (c < 0x80) return (c >= U'a' && c <= U'z') ? c - 32 : c;
-  return zvn_text::upper_one(c);
-}
-
 inline bool is_vowel_base(char32_t base) noexcept { return vi_syllable::is_vowel_letter(base); }
-
-// compose_char answers for the bases a-z, cached once: the composer asks for
-// the same few letters on every key.
-class ComposeCache {
- public:
-  ComposeCache() noexcept {
-    for (char32_t b = U'a'; b <= U'z'; ++b) {
-      for (int m = 0; m < 5; ++m) {
-        for (int t = 0; t < 6; ++t) {
-          for (int u = 0; u < 2; ++u) {
-            table_[index(b, static_cast<Mark>(m), static_cast<std::uint8_t>(t), u != 0)] =
-                vi_syllable::compose_char(b, static_cast<Mark>(m), static_cast<std::uint8_t>(t),
-                                          u != 0);
-          }
-        }
-      }
-    }
-  }
-  char32_t get(char32_t base, Mark mark, std::uint8_t tone, bool upper) const noexcept {
-    if (base >= U'a' && base <= U'z' && static_cast<unsigned>(mark) < 5 && tone < 6) {
-      return table_[index(base, mark, tone, upper)];
-    }
-    return vi_syllable::compose_char(base, mark, tone, upper);
-  }
-
- private:
-  static std::size_t index(char32_t base, Mark mark, std::uint8_t tone, bool upper) noexcept {
-    return ((static_cast<std::size_t>(base - U'a') * 5 + static_cast<std::size_t>(mark)) * 6 +
-            tone) * 2 + (upper ? 1 : 0);
-  }
-  std::array<char32_t, 26 * 5 * 6 * 2> table_{};
-};
-
-char32_t compose(char32_t base, Mark mark, std::uint8_t tone, bool upper) noexcept {
-  static const ComposeCache cache;
-  return cache.get(base, mark, tone, upper);
-}
 
 // A short UTF-8 word held inline: the toneless form of at most 32 letters.
 struct Word {
   std::array<char, MAX_LETTERS * 4> buf{};
   std::size_t len = 0;
 
-  void push(char32_t c) noexcept {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = zvn_text::REPLACEMENT;
-    char* p = buf.data() + len;
-    if (c < 0x80) {
-      p[0] = static_cast<char>(c);
-      len += 1;
-    } else if (c < 0x800) {
-      p[0] = static_cast<char>(0xC0 | (c >> 6));
-      p[1] = static_cast<char>(0x80 | (c & 0x3F));
-      len += 2;
-    } else if (c < 0x10000) {
-      p[0] = static_cast<char>(0xE0 | (c >> 12));
-      p[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      p[2] = static_cast<char>(0x80 | (c & 0x3F));
-      len += 3;
-    } else {
-      p[0] = static_cast<char>(0xF0 | (c >> 18));
-      p[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      p[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      p[3] = static_cast<char>(0x80 | (c & 0x3F));
-      len += 4;
-    }
-  }
+  void push(char32_t c) noexcept { len += zvn_text::encode_utf8(c, buf.data() + len); }
   std::string_view view() const noexcept { return {buf.data(), len}; }
   bool ends_with(std::string_view s) const noexcept { return view().ends_with(s); }
 };
 
 Word toneless_word(const Display& d) noexcept {
   Word w;
-  for (const DisplayEntry& e : d) w.push(compose(e.base, e.mark, 0, false));
+  for (const DisplayEntry& e : d) w.push(vi_syllable::compose_char(e.base, e.mark, 0, false));
   return w;
 }
 
@@ -298,7 +227,7 @@ bool apply_mark_rule(ComposerState& st, const MarkRule& rule, char32_t key, char
 
 Letter Letter::literal(char32_t key) noexcept {
   Letter l;
-  l.base = lower_key(key);
+  l.base = zvn_text::lower_one(key);
   l.upper = l.base != key;
   return l;
 }
@@ -336,7 +265,7 @@ SyllableStatus status(const Letters& letters, std::uint8_t tone, bool allow_coda
 
 void step(ComposerState& st, char32_t key, const InputMethodSpec& method,
           const TransformOptions& opt) {
-  const char32_t c = lower_key(key);
+  const char32_t c = zvn_text::lower_one(key);
   const std::optional<char32_t> prev = st.prev_key;
   st.prev_key = c;
   Letters& L = st.letters;
@@ -471,7 +400,9 @@ TransformResult result(const ComposerState& st, std::u32string_view raw,
   const Display d = display(st.letters);
   const std::size_t n = d.size();
   std::array<char32_t, MAX_LETTERS> chars{};
-  for (std::size_t i = 0; i < n; ++i) chars[i] = compose(d[i].base, d[i].mark, 0, d[i].upper);
+  for (std::size_t i = 0; i < n; ++i) {
+    chars[i] = vi_syllable::compose_char(d[i].base, d[i].mark, 0, d[i].upper);
+  }
   const Word word = toneless_word(d);
 
   if (st.tone != 0) {
@@ -486,7 +417,7 @@ TransformResult result(const ComposerState& st, std::u32string_view raw,
         }
       }
     }
-    if (j < n) chars[j] = compose(d[j].base, d[j].mark, st.tone, d[j].upper);
+    if (j < n) chars[j] = vi_syllable::compose_char(d[j].base, d[j].mark, st.tone, d[j].upper);
   }
 
   // Encoded inline first, so that the text is allocated once at its size
@@ -571,7 +502,7 @@ std::optional<std::string> to_raw(std::string_view word, const InputMethodSpec& 
     const vi_syllable::DecomposedChar d = vi_syllable::decompose_char(zvn_text::next_char(word, pos));
     if (d.base < U'a' || d.base > U'z') return std::nullopt;
     if (d.tone != 0) tone = d.tone;
-    const char32_t shown = d.upper ? upper_key(d.base) : d.base;
+    const char32_t shown = d.upper ? zvn_text::upper_one(d.base) : d.base;
     zvn_text::append_utf8(out, shown);
     if (d.mark == Mark::None) {
       // A plain letter right after the same plain letter: under Telex the
@@ -583,7 +514,7 @@ std::optional<std::string> to_raw(std::string_view word, const InputMethodSpec& 
     } else {
       const std::optional<char32_t> k = method.mark_key(d.base, d.mark);
       if (!k) return std::nullopt;
-      zvn_text::append_utf8(out, d.upper && zvn_text::is_alphabetic(*k) ? upper_key(*k) : *k);
+      zvn_text::append_utf8(out, d.upper && zvn_text::is_alphabetic(*k) ? zvn_text::upper_one(*k) : *k);
     }
     prev = d;
   }

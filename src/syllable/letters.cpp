@@ -3,12 +3,11 @@
 #include <string>
 
 #include "text.h"
-#include "utf8_scan.h"
 #include "vi_syllable.h"
 
 namespace vi_syllable {
 
-using detail::next_char;
+using zvn_text::next_char;
 
 // ---- tone placement ----------------------------------------------------------
 

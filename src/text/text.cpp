@@ -84,7 +84,7 @@ icu::UnicodeString normalize(const icu::Normalizer2& n, const icu::UnicodeString
 
 // ---- UTF-8 -------------------------------------------------------------
 
-char32_t next_char(std::string_view s, std::size_t& pos) noexcept {
+char32_t detail::next_char_general(std::string_view s, std::size_t& pos) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   const unsigned char b0 = p[pos];
@@ -170,27 +170,6 @@ std::string sanitize_utf8(std::string_view s) {
   std::size_t pos = 0;
   while (pos < s.size()) append_utf8(out, next_char(s, pos));
   return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-    return;
-  }
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = REPLACEMENT;
-  if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 std::string encode_utf8(char32_t c) {
@@ -393,8 +372,7 @@ std::u32string to_upper(char32_t c) {
   return from_icu32(u);
 }
 
-char32_t lower_one(char32_t c) noexcept {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+char32_t detail::lower_one_general(char32_t c) noexcept {
   try {
     const std::u32string m = to_lower(c);
     return m.size() == 1 ? m[0] : c;
@@ -403,8 +381,7 @@ char32_t lower_one(char32_t c) noexcept {
   }
 }
 
-char32_t upper_one(char32_t c) noexcept {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+char32_t detail::upper_one_general(char32_t c) noexcept {
   try {
     const std::u32string m = to_upper(c);
     return m.size() == 1 ? m[0] : c;

@@ -24,9 +24,31 @@ inline constexpr char32_t REPLACEMENT = U'\uFFFD';
 
 // ---- UTF-8 -------------------------------------------------------------
 
+namespace detail {
+char32_t next_char_general(std::string_view s, std::size_t& pos) noexcept;
+char32_t lower_one_general(char32_t c) noexcept;
+char32_t upper_one_general(char32_t c) noexcept;
+}  // namespace detail
+
 // Decodes the character starting at byte `pos` and advances `pos` past it.
 // A maximal ill-formed subsequence yields one U+FFFD. `pos` must be < size.
-char32_t next_char(std::string_view s, std::size_t& pos) noexcept;
+// ASCII and two-byte characters, nearly all of Vietnamese text, are decoded
+// inline.
+inline char32_t next_char(std::string_view s, std::size_t& pos) noexcept {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  }
+  if (b0 >= 0xC2 && b0 <= 0xDF && pos + 1 < s.size()) {
+    const auto b1 = static_cast<unsigned char>(s[pos + 1]);
+    if ((b1 & 0xC0) == 0x80) {
+      pos += 2;
+      return static_cast<char32_t>(((b0 & 0x1F) << 6) | (b1 & 0x3F));
+    }
+  }
+  return detail::next_char_general(s, pos);
+}
 
 // Whole-text decoding with the same replacement rule.
 std::u32string decode_utf8(std::string_view s);
@@ -34,8 +56,37 @@ std::u32string decode_utf8(std::string_view s);
 std::string sanitize_utf8(std::string_view s);
 bool is_valid_utf8(std::string_view s) noexcept;
 
+// Writes the UTF-8 form of `c` (a surrogate or out-of-range value becomes
+// U+FFFD) to `out`, which has room for four bytes; returns the bytes written.
+inline std::size_t encode_utf8(char32_t c, char* out) noexcept {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = REPLACEMENT;
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
 // Appends the UTF-8 form of `c` (a surrogate or out-of-range value becomes U+FFFD).
-void append_utf8(std::string& out, char32_t c);
+inline void append_utf8(std::string& out, char32_t c) {
+  char buf[4];
+  out.append(buf, encode_utf8(c, buf));
+}
 std::string encode_utf8(char32_t c);
 std::string encode_utf8(std::u32string_view s);
 
@@ -80,8 +131,14 @@ std::u32string to_lower(char32_t c);
 std::u32string to_upper(char32_t c);
 // The single-character mapping when the full mapping is exactly one
 // character, else `c` itself.
-char32_t lower_one(char32_t c) noexcept;
-char32_t upper_one(char32_t c) noexcept;
+inline char32_t lower_one(char32_t c) noexcept {
+  if (c < 0x80) return (c >= U'A' && c <= U'Z') ? c + 32 : c;
+  return detail::lower_one_general(c);
+}
+inline char32_t upper_one(char32_t c) noexcept {
+  if (c < 0x80) return (c >= U'a' && c <= U'z') ? c - 32 : c;
+  return detail::upper_one_general(c);
+}
 // Full mappings of a text (final sigma handled in context).
 std::string to_lower(std::string_view s);
 std::string to_upper(std::string_view s);
