@@ -80,33 +80,6 @@ std::string fold_key_bulk(std::string_view word) {
   return out;
 }
 
-// zvn_text::split_white_space with the ASCII White_Space characters (tab,
-// line feed, vertical tab, form feed, carriage return, space) told apart
-// without a property lookup: user word files are large.
-std::vector<std::string_view> split_words(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t pos = 0, start = std::string_view::npos;
-  while (pos < text.size()) {
-    const std::size_t here = pos;
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    bool space;
-    if (byte < 0x80) {
-      space = byte == ' ' || (byte >= '\t' && byte <= '\r');
-      ++pos;
-    } else {
-      space = zvn_text::is_white_space(zvn_text::next_char(text, pos));
-    }
-    if (space) {
-      if (start != std::string_view::npos) out.push_back(text.substr(start, here - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = here;
-    }
-  }
-  if (start != std::string_view::npos) out.push_back(text.substr(start));
-  return out;
-}
-
 std::size_t checked_u32(std::size_t n) {
   if (n > std::numeric_limits<std::uint32_t>::max()) {
     throw zvn_text::InternalFault("suggestion index too large");
@@ -272,7 +245,7 @@ bool SuggestionEngine::add_word(std::string_view word) {
 }
 
 bool SuggestionEngine::add_words(std::string_view text) {
-  const std::vector<std::string_view> pieces = split_words(text);
+  const std::vector<std::string_view> pieces = zvn_text::split_white_space(text);
   words_.reserve(words_.size() + pieces.size());
   bool added = false;
   for (const std::string_view piece : pieces) {

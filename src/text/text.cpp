@@ -404,7 +404,7 @@ bool is_numeric(char32_t c) noexcept {
 
 bool is_lowercase(char32_t c) noexcept { return u_isULowercase(static_cast<UChar32>(c)); }
 bool is_uppercase(char32_t c) noexcept { return u_isUUppercase(static_cast<UChar32>(c)); }
-bool is_white_space(char32_t c) noexcept { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+bool detail::is_white_space_general(char32_t c) noexcept { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 std::string_view trim(std::string_view s) noexcept {
   std::size_t begin = 0;

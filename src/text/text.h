@@ -28,6 +28,7 @@ namespace detail {
 char32_t next_char_general(std::string_view s, std::size_t& pos) noexcept;
 char32_t lower_one_general(char32_t c) noexcept;
 char32_t upper_one_general(char32_t c) noexcept;
+bool is_white_space_general(char32_t c) noexcept;
 }  // namespace detail
 
 // Decodes the character starting at byte `pos` and advances `pos` past it.
@@ -149,7 +150,12 @@ bool is_alphabetic(char32_t c) noexcept;
 bool is_numeric(char32_t c) noexcept;  // general category Nd, Nl or No
 bool is_lowercase(char32_t c) noexcept;
 bool is_uppercase(char32_t c) noexcept;
-bool is_white_space(char32_t c) noexcept;
+// The ASCII White_Space characters (tab to carriage return, space) are told
+// apart without a property lookup: large word files are split with it.
+inline bool is_white_space(char32_t c) noexcept {
+  if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
+  return detail::is_white_space_general(c);
+}
 
 // Trims White_Space characters at both ends.
 std::string_view trim(std::string_view s) noexcept;

@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <random>
@@ -275,6 +276,21 @@ TEST(LargeTexts, PiecesGiveTheOneGoResult) {
   }
   // A piece that cannot end early runs on to the next place it may end.
   EXPECT_EQ(detail::to_lower_in_pieces("ΑΣ ΑΣ", 1), "ας ας");
+}
+
+}  // namespace
+
+namespace {
+
+// The inline ASCII answers of the case and White_Space tests must be the
+// ones ICU gives.
+TEST(Properties, AsciiFastPathsAgreeWithIcu) {
+  for (UChar32 c = 0; c < 0x80; ++c) {
+    const auto ch = static_cast<char32_t>(c);
+    EXPECT_EQ(is_white_space(ch), static_cast<bool>(u_isUWhiteSpace(c))) << c;
+    EXPECT_EQ(lower_one(ch), static_cast<char32_t>(u_tolower(c))) << c;
+    EXPECT_EQ(upper_one(ch), static_cast<char32_t>(u_toupper(c))) << c;
+  }
 }
 
 }  // namespace
