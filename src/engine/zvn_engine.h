@@ -1,4 +1,5 @@
-// zvn_engine: the input session engine. It owns the configuration (Config,
+// zvn_engine: the input session engine. It owns the typing session
+// (ImeSession and its keys, actions and events), the configuration (Config,
 // its JSON reading, patching and writing), the application profiles with
 // their built-in table and id rules, the configuration enumerations, the
 // four port interfaces through which a session reaches its host, and the
@@ -6,4 +7,5 @@
 #pragma once
 
 #include "ports.h"
+#include "session.h"
 #include "testing.h"
