@@ -55,8 +55,14 @@ ZvnAction act(ZvnSession* session, TextBefore (*note)(const ZvnSession&), Operat
 std::optional<Action> apply_patch(ZvnSession& s, const char* patch) {
   JsonResult<Config> merged = ReadBorrow(s.record())->config.apply_json_patch(TextArg(patch).view());
   if (!merged) return std::nullopt;
-  WriteBorrow(s.record())->config = std::move(*merged);
-  return s.engine.reload_config();
+  Config previous = std::exchange(WriteBorrow(s.record())->config, std::move(*merged));
+  try {
+    return s.engine.reload_config();
+  } catch (...) {
+    // The stored configuration stays the one the engine works with.
+    WriteBorrow(s.record())->config = std::move(previous);
+    throw;
+  }
 }
 
 // Words split at White_Space, each in full lower case.

@@ -1,0 +1,216 @@
+// The session object from the inside: the shared record and its ports, the
+// dictionary handle's copy-on-write, the conversion of actions, and the
+// recovery of the exports from faults raised inside the engine.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "text.h"
+#include "zvn_ffi.h"
+
+using zvn_engine::session::Action;
+using zvn_ffi::DictionaryHandle;
+using zvn_ffi::InjectedFault;
+using zvn_ffi::ReadBorrow;
+using zvn_ffi::WriteBorrow;
+
+namespace {
+
+struct SessionDeleter {
+  void operator()(ZvnSession* s) const noexcept { zvn_session_free(s); }
+};
+using Session = std::unique_ptr<ZvnSession, SessionDeleter>;
+
+Session new_session(const char* json = nullptr, int mode = 0) { return Session(zvn_session_new(json, mode)); }
+
+// ---- Shared record and ports ------------------------------------------------------------
+
+TEST(SharedRecord, HeldByTheSessionAndItsFourPorts) {
+  Session s = new_session();
+  EXPECT_EQ(s->shared.holders(), 5u);
+  zvn_ffi::SharedHandle extra(s->shared);
+  EXPECT_EQ(s->shared.holders(), 6u);
+}
+
+TEST(SharedRecord, PortsServeTheRecord) {
+  Session s = new_session();
+  const auto& ports = s->engine.ports;
+  zvn_set_surrounding_text(s.get(), "xin ch\u00E0o \U0001F600");
+  EXPECT_EQ(ports.surrounding->before_cursor(2), " \U0001F600");
+  EXPECT_EQ(ports.surrounding->before_cursor(0), "");
+  EXPECT_EQ(ports.surrounding->before_cursor(100), "xin ch\u00E0o \U0001F600");
+  zvn_set_surrounding_text(s.get(), "a\xFF");
+  EXPECT_EQ(ports.surrounding->before_cursor(1), "\uFFFD");
+  zvn_set_surrounding_text(s.get(), nullptr);
+  EXPECT_EQ(ports.surrounding->before_cursor(25), std::nullopt);
+
+  EXPECT_EQ(ports.app->current_app(), std::nullopt);
+  zvn_focus_changed(s.get(), "Firefox.exe");
+  EXPECT_EQ(ports.app->current_app(), "Firefox.exe");  // as the host gave it
+
+  // Exact membership: no case folding, no normalisation.
+  EXPECT_TRUE(ports.dictionary->is_english("the"));
+  EXPECT_FALSE(ports.dictionary->is_english("The"));
+  EXPECT_TRUE(ports.dictionary->is_vietnamese("vi\u1EC7t"));
+  EXPECT_FALSE(ports.dictionary->is_vietnamese("vie\u0323\u0302t"));
+  zvn_add_dictionary_words(s.get(), "\u1EA0NH", true);
+  EXPECT_TRUE(ports.dictionary->is_vietnamese("\u1EA1nh"));
+  EXPECT_FALSE(ports.dictionary->is_english("\u1EA1nh"));
+
+  auto config = ports.config_store->load();
+  config.spell_check = false;
+  ports.config_store->save(config);
+  ports.config_store->save(config);
+  EXPECT_EQ(zvn_config_version(s.get()), 2u);
+  EXPECT_FALSE(ports.config_store->load().spell_check);
+}
+
+TEST(SharedRecord, ConflictingBorrowsAreInternalFaults) {
+  Session s = new_session();
+  {
+    const ReadBorrow reading(s->record());
+    const ReadBorrow reading_too(s->record());
+    EXPECT_THROW(WriteBorrow{s->record()}, zvn_text::InternalFault);
+    EXPECT_THROW(s->engine.ports.config_store->save(s->engine.config), zvn_text::InternalFault);
+  }
+  {
+    const WriteBorrow writing(s->record());
+    EXPECT_THROW(ReadBorrow{s->record()}, zvn_text::InternalFault);
+    EXPECT_THROW(s->engine.ports.surrounding->before_cursor(1), zvn_text::InternalFault);
+    // Through an export: the neutral result, and the word state cleared.
+    EXPECT_EQ(zvn_config_version(s.get()), 0u);
+  }
+  const WriteBorrow again(s->record());  // every borrow was given back
+}
+
+// ---- Dictionary handle ------------------------------------------------------------------------
+
+TEST(DictionaryHandle, DefaultIsSharedAndCopiedBeforeAChange) {
+  DictionaryHandle a = DictionaryHandle::shared_dictionary();
+  DictionaryHandle b = DictionaryHandle::shared_dictionary();
+  EXPECT_TRUE(a.same_as(b));
+  EXPECT_TRUE(a.is_shared());
+
+  auto& own = a.make_own();
+  EXPECT_FALSE(a.same_as(b));
+  EXPECT_FALSE(a.is_shared());
+  EXPECT_EQ(own.english.size(), 227u);
+  EXPECT_EQ(own.vietnamese.size(), 603u);
+  own.english.clear();
+  EXPECT_EQ(b.get().english.size(), 227u);
+  EXPECT_EQ(&a.make_own(), &own);  // the only handle now: changed in place
+
+  // Even when every other handle is gone, the default keeps one on itself.
+  DictionaryHandle c = DictionaryHandle::shared_dictionary();
+  b = a;
+  EXPECT_TRUE(c.is_shared());
+  EXPECT_TRUE(b.same_as(a));
+  EXPECT_TRUE(a.is_shared());
+  EXPECT_EQ(b.get().english.size(), 0u);
+}
+
+// ---- Actions ---------------------------------------------------------------------------------
+
+TEST(ToC, CountsUtf16UnitsOfCharacters) {
+  Session s = new_session();
+  const zvn_ffi::TextBefore none = zvn_ffi::display_before(*s);
+
+  ZvnAction a = zvn_ffi::to_c(*s, Action::preedit("\U0001F600a", 2), none);
+  EXPECT_EQ(a.kind, 1u);
+  EXPECT_EQ(a.cursor_utf16, 3u);
+  EXPECT_EQ(zvn_ffi::to_c(*s, Action::preedit("\U0001F600a", 5), none).cursor_utf16, 3u);
+  EXPECT_EQ(zvn_ffi::to_c(*s, Action::preedit("ab", 0), none).cursor_utf16, 0u);
+
+  EXPECT_EQ(zvn_ffi::deleted_units("ab\U0001F600", 2), 3u);
+  EXPECT_EQ(zvn_ffi::deleted_units("ab\U0001F600", 3), 4u);
+  EXPECT_EQ(zvn_ffi::deleted_units("ab\U0001F600", 0), 0u);
+  // Characters beyond the text count one unit each.
+  EXPECT_EQ(zvn_ffi::deleted_units("\U0001F600", 4), 5u);
+  EXPECT_EQ(zvn_ffi::deleted_units("", 7), 7u);
+  EXPECT_EQ(zvn_ffi::deleted_units("", std::size_t{1} << 40), 0xFFFFFFFFu);
+
+  a = zvn_ffi::to_c(*s, Action::commit(std::string("a\0b", 3), true), none);
+  EXPECT_EQ(a.kind, 3u);
+  EXPECT_EQ(a.pass_key, 1u);
+  EXPECT_STREQ(a.text, "ab");
+  const ZvnAction pass = zvn_ffi::to_c(*s, Action::pass(), none);
+  EXPECT_EQ(pass.text, nullptr);
+  EXPECT_STREQ(a.text, "ab");  // a pass leaves the slot alone
+}
+
+TEST(ToC, TextBeforeAKeyFallsBackToTheHostsText) {
+  Session s = new_session(nullptr, 1);
+  zvn_set_surrounding_text(s.get(), "x\U0001F600");
+  EXPECT_EQ(zvn_ffi::before_display(*s).text(*s), "x\U0001F600");
+  EXPECT_EQ(zvn_ffi::display_before(*s).text(*s), "");
+  zvn_process_key(s.get(), "a", false, false, false);
+  EXPECT_EQ(zvn_ffi::before_display(*s).text(*s), "a");
+
+  // Noted in the output form in force when noted.
+  Session nfd = new_session(R"({"unicode_form":"NFD"})");
+  zvn_process_key(nfd.get(), "a", false, false, false);
+  zvn_process_key(nfd.get(), "s", false, false, false);
+  const zvn_ffi::TextBefore noted = zvn_ffi::display_before(*nfd);
+  ASSERT_TRUE(zvn_set_config_json(nfd.get(), R"({"unicode_form":"NFC"})"));
+  EXPECT_EQ(noted.text(*nfd), "a\u0301");
+}
+
+// ---- Recovery from faults ------------------------------------------------------------------------
+
+class Faults : public ::testing::TestWithParam<InjectedFault> {};
+
+TEST_P(Faults, ExportsGiveTheNeutralResultAndTheSessionGoesOn) {
+  Session s = new_session(nullptr, 0);
+  zvn_process_key(s.get(), "v", false, false, false);
+
+  // The reload after a patch fails in its load: nothing changes but the word.
+  zvn_ffi::inject_fault_at_next_port_call(GetParam());
+  EXPECT_FALSE(zvn_set_config_json(s.get(), R"({"spell_check":false})"));
+  EXPECT_STREQ(zvn_display_text(s.get()), "");
+  EXPECT_TRUE(s->engine.config.spell_check);
+  EXPECT_TRUE(s->engine.ports.config_store->load().spell_check);
+
+  zvn_ffi::inject_fault_at_next_port_call(GetParam());
+  ZvnAction untouched{};
+  untouched.kind = 77;
+  EXPECT_FALSE(zvn_apply_config_json(s.get(), R"({"spell_check":false})", &untouched));
+  EXPECT_EQ(untouched.kind, 77u);
+  EXPECT_TRUE(s->engine.ports.config_store->load().spell_check);
+
+  // The toggle fails looking up the focused application.
+  zvn_focus_changed(s.get(), "firefox");
+  zvn_process_key(s.get(), "v", false, false, false);
+  zvn_ffi::inject_fault_at_next_port_call(GetParam());
+  const ZvnAction toggled = zvn_toggle_vietnamese(s.get());
+  EXPECT_EQ(toggled.kind, 0u);
+  EXPECT_EQ(toggled.text, nullptr);
+  EXPECT_EQ(zvn_config_version(s.get()), 0u);
+
+  // The session goes on working.
+  zvn_focus_changed(s.get(), "firefox");
+  for (const char* k : {"v", "i", "e", "e", "t", "j"}) zvn_process_key(s.get(), k, false, false, false);
+  EXPECT_STREQ(zvn_display_text(s.get()), "vi\u1EC7t");
+  EXPECT_STREQ(zvn_flush(s.get()).text, "vi\u1EC7t");
+  EXPECT_TRUE(zvn_set_config_json(s.get(), R"({"spell_check":false})"));
+  EXPECT_FALSE(s->engine.config.spell_check);
+}
+
+INSTANTIATE_TEST_SUITE_P(InternalAndOutOfMemory, Faults,
+                         ::testing::Values(InjectedFault::Internal, InjectedFault::OutOfMemory));
+
+TEST(Faults, ResetAfterAFaultInAKey) {
+  Session s = new_session(nullptr, 1);
+  zvn_set_surrounding_text(s.get(), "abc ");
+  // The first letter of a word looks at the text before the caret.
+  zvn_ffi::inject_fault_at_next_port_call(InjectedFault::Internal);
+  const ZvnAction a = zvn_process_key(s.get(), "v", false, false, false);
+  EXPECT_EQ(a.kind, 0u);
+  EXPECT_STREQ(zvn_display_text(s.get()), "");
+  zvn_process_key(s.get(), "a", false, false, false);
+  EXPECT_EQ(zvn_process_key(s.get(), "a", false, false, false).kind, 2u);
+  EXPECT_STREQ(zvn_display_text(s.get()), "\u00E2");
+}
+
+}  // namespace
