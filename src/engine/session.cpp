@@ -111,6 +111,10 @@ Action ImeSession::process_key(const KeyEvent& event) {
       Action action = word_end(std::nullopt);
       cap_next = config.auto_capitalize;
       sentence_end = false;
+      // A line starts: the history's last character ("." or ":" ending the
+      // line) no longer stands before the caret and must not make the next
+      // word a path, nor may a macro reach across the line break.
+      history.clear();
       return action;
     }
     case Key::Escape:

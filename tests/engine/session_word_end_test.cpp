@@ -101,10 +101,11 @@ TEST_F(Session, WordEndRecordsHistoryAndLastWord) {
   EXPECT_FALSE(session->last_word.has_value());
   EXPECT_EQ(session->history, "việt  ");
 
-  // Enter ends the word without adding it to the history.
+  // Enter ends the word without adding it to the history, and starts a
+  // line that the history before it no longer describes.
   type("ddi");
   run("<Enter>");
-  EXPECT_EQ(session->history, "việt  ");
+  EXPECT_EQ(session->history, "");
   EXPECT_FALSE(session->last_word.has_value());
 
   // A word given back as typed is remembered with its raw flag.
@@ -141,12 +142,31 @@ TEST_F(Session, MacroSpanningWordsRewritesHistoryAndRecordsUndo) {
   EXPECT_EQ(session->last_expansion->inserted, "cảm ơn ");
   EXPECT_EQ(session->last_expansion->typed, "cam on ");
 
-  // At Enter there is no end key: nothing to undo, nothing appended.
+  // At Enter there is no end key: nothing to undo, and the new line
+  // starts with an empty history.
   open(REP, R"({"macros":{"cam on":"cảm ơn"}})");
   type("cam on");
   EXPECT_EQ(run("<Enter>"), "R+|cảm ơn|6");
-  EXPECT_EQ(session->history, "cảm ơn");
+  EXPECT_EQ(session->history, "");
   EXPECT_FALSE(session->last_expansion.has_value());
+}
+
+// A line ending in "." or ":" must not make the first word of the next line
+// a path that stays as typed, and no macro reaches across the line break.
+TEST_F(Session, EnterStartsALineTheHistoryDoesNotReach) {
+  for (const char* end : {".", ":", "/", "-"}) {
+    open(REP);
+    type(std::string("khuya") + end);
+    run("<Enter>");
+    EXPECT_EQ(type("vieetj"), "R|ệt|2") << end;
+  }
+  // The document holds "cam \non": replacing six characters there as if it
+  // held "cam on" would delete the wrong text.
+  open(REP, R"({"macros":{"cam on":"cảm ơn"}})");
+  type("cam ");
+  run("<Enter>");
+  type("on");
+  EXPECT_EQ(type(" "), "P");
 }
 
 TEST_F(Session, MacroWithinWordRecordsUndoOnlyWhenAsked) {
