@@ -20,7 +20,8 @@ std::optional<std::uint32_t> narrow(std::size_t value) noexcept {
 // surrogate pair.
 std::optional<std::size_t> utf16_boundary(std::string_view text, std::size_t offset) noexcept {
   std::size_t units = 0, pos = 0;
-  while (units < offset && pos < text.size()) units += zvn_text::utf16_length(zvn_text::next_char(text, pos));
+  while (units < offset && pos < text.size())
+    units += zvn_text::utf16_length(zvn_text::next_char(text, pos));
   if (units != offset) return std::nullopt;
   return pos;
 }
@@ -68,8 +69,10 @@ std::optional<char32_t> next_codepoint(std::string_view text, std::uint32_t utf1
 }
 
 bool is_word_codepoint(char32_t c) noexcept {
-  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-  return (c >= 0x00C0 && c <= 0x024F) || (c >= 0x0300 && c <= 0x036F) || (c >= 0x1E00 && c <= 0x1EFF);
+  if (c < 0x80)
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  return (c >= 0x00C0 && c <= 0x024F) || (c >= 0x0300 && c <= 0x036F) ||
+         (c >= 0x1E00 && c <= 0x1EFF);
 }
 
 std::optional<std::uint32_t> char_to_byte_offset(std::string_view text, std::uint32_t n) noexcept {
@@ -84,7 +87,8 @@ std::optional<std::uint32_t> char_to_utf16_offset(std::string_view text, std::ui
   return narrow(units);
 }
 
-std::optional<std::uint32_t> utf16_to_byte_offset(std::string_view text, std::uint32_t utf16_offset) noexcept {
+std::optional<std::uint32_t> utf16_to_byte_offset(std::string_view text,
+                                                  std::uint32_t utf16_offset) noexcept {
   const auto pos = utf16_boundary(text, utf16_offset);
   if (!pos) return std::nullopt;
   return narrow(*pos);
@@ -100,7 +104,8 @@ std::optional<VerifiedDeletion> check_replace(std::string_view before, std::uint
   if (!deleted || deleted->empty() || !up_to_caret.ends_with(*deleted)) return std::nullopt;
   // A word character right after the caret: the caret sits inside a word,
   // and deleting before it would split that word.
-  if (std::size_t pos = *caret; pos < field.text.size() && is_word_codepoint(zvn_text::next_char(field.text, pos)))
+  if (std::size_t pos = *caret;
+      pos < field.text.size() && is_word_codepoint(zvn_text::next_char(field.text, pos)))
     return std::nullopt;
   // n code units hold at most n characters, so the count fits.
   return VerifiedDeletion{n, static_cast<std::uint32_t>(zvn_text::char_count(*deleted))};

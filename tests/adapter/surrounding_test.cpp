@@ -101,17 +101,10 @@ TEST(Cuts, NextCodepoint) {
   };
   const std::string mixed = "a" + SMILE + "ơ";
   const std::vector<Row> rows = {
-      {"", 0, std::nullopt},
-      {"", 5, std::nullopt},
-      {"xin", 0, U'x'},
-      {"xin", 2, U'n'},
-      {"xin", 3, std::nullopt},
-      {"xin", 4, std::nullopt},
-      {mixed, 1, U'\U0001F600'},
-      {mixed, 2, std::nullopt},  // inside the pair
-      {mixed, 3, U'ơ'},
-      {mixed, 4, std::nullopt},
-      {mixed, 0xFFFFFFFF, std::nullopt},
+      {"", 0, std::nullopt},     {"", 5, std::nullopt},    {"xin", 0, U'x'},
+      {"xin", 2, U'n'},          {"xin", 3, std::nullopt}, {"xin", 4, std::nullopt},
+      {mixed, 1, U'\U0001F600'}, {mixed, 2, std::nullopt},  // inside the pair
+      {mixed, 3, U'ơ'},          {mixed, 4, std::nullopt}, {mixed, 0xFFFFFFFF, std::nullopt},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text + " offset=" + std::to_string(row.offset));
@@ -161,10 +154,18 @@ TEST(Offsets, IllFormedSubsequencesCountAsOneCharacter) {
     std::vector<std::uint32_t> byte_of_char;  // for each character, and the end
   };
   const std::vector<Row> rows = {
-      {"\xFF" "a", 2, 2, {0, 1, 2}},
-      {"a\xF0\x9F\x98", 2, 2, {0, 1, 4}},         // a four-byte character cut short
-      {"\xE1\x80" "b", 2, 2, {0, 2, 3}},          // a three-byte one cut short
-      {"\xED\xA0\x80", 3, 3, {0, 1, 2, 3}},       // an encoded surrogate
+      {"\xFF"
+       "a",
+       2,
+       2,
+       {0, 1, 2}},
+      {"a\xF0\x9F\x98", 2, 2, {0, 1, 4}},  // a four-byte character cut short
+      {"\xE1\x80"
+       "b",
+       2,
+       2,
+       {0, 2, 3}},                           // a three-byte one cut short
+      {"\xED\xA0\x80", 3, 3, {0, 1, 2, 3}},  // an encoded surrogate
       {"\xC3", 1, 1, {0, 1}},
       {"\x80\x80" + SMILE, 3, 4, {0, 1, 2, 6}},
   };
@@ -187,12 +188,12 @@ TEST(Offsets, IllFormedSubsequencesCountAsOneCharacter) {
 
 TEST(WordCodepoint, RangesAndTheirEdges) {
   const std::vector<char32_t> words = {
-      U'0', U'9', U'A', U'Z', U'_', U'a', U'z', 0xC0, 0xD7, 0xF7, U'đ', U'ơ', U'ư', 0x24F,
-      0x300, 0x301, 0x36F, 0x1E00, 0x1EA1, 0x1EFF,
+      U'0', U'9', U'A', U'Z',  U'_',  U'a',  U'z',  0xC0,   0xD7,   0xF7,
+      U'đ', U'ơ', U'ư', 0x24F, 0x300, 0x301, 0x36F, 0x1E00, 0x1EA1, 0x1EFF,
   };
   const std::vector<char32_t> others = {
-      0x00, U' ', U'-', U',', U'/', U':', U'@', U'[', U'^', U'`', U'{', 0x7F, 0xA0, 0xBF,
-      0x250, 0x2FF, 0x370, 0x430, 0x1DFF, 0x1F00, 0x2019, 0xFFFD, 0x1F600, 0x10FFFF,
+      0x00, U' ', U'-',  U',',  U'/',  U':',  U'@',   U'[',   U'^',   U'`',   U'{',    0x7F,
+      0xA0, 0xBF, 0x250, 0x2FF, 0x370, 0x430, 0x1DFF, 0x1F00, 0x2019, 0xFFFD, 0x1F600, 0x10FFFF,
   };
   for (char32_t c : words) EXPECT_TRUE(is_word_codepoint(c)) << std::hex << std::uint32_t(c);
   for (char32_t c : others) EXPECT_FALSE(is_word_codepoint(c)) << std::hex << std::uint32_t(c);
@@ -243,8 +244,9 @@ TEST(CheckReplace, Table) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(check_replace(row.before, row.n, SurroundingSnapshot{row.field, row.cursor, row.anchor}),
-              row.expected);
+    EXPECT_EQ(
+        check_replace(row.before, row.n, SurroundingSnapshot{row.field, row.cursor, row.anchor}),
+        row.expected);
   }
 }
 
@@ -299,22 +301,28 @@ class TextGenerator {
     return out;
   }
 
-  std::size_t pick(std::size_t lo, std::size_t hi) { return std::uniform_int_distribution<std::size_t>(lo, hi)(rng_); }
+  std::size_t pick(std::size_t lo, std::size_t hi) {
+    return std::uniform_int_distribution<std::size_t>(lo, hi)(rng_);
+  }
 
  private:
   char32_t character() {
     static const std::u32string common = U"ab _,9ếđ\u0301ạ\U0001F600\U00010000";
     switch (pick(0, 4)) {
-      case 0: return static_cast<char32_t>(pick(0x20, 0x7E));
-      case 1: return static_cast<char32_t>(pick(0x80, 0x7FF));
+      case 0:
+        return static_cast<char32_t>(pick(0x20, 0x7E));
+      case 1:
+        return static_cast<char32_t>(pick(0x80, 0x7FF));
       case 2: {
         char32_t c;
         do c = static_cast<char32_t>(pick(0x800, 0xFFFF));
         while (c >= 0xD800 && c <= 0xDFFF);
         return c;
       }
-      case 3: return static_cast<char32_t>(pick(0x10000, 0x10FFFF));
-      default: return common[pick(0, common.size() - 1)];
+      case 3:
+        return static_cast<char32_t>(pick(0x10000, 0x10FFFF));
+      default:
+        return common[pick(0, common.size() - 1)];
     }
   }
 
@@ -345,10 +353,13 @@ TEST(Generated, OffsetsMatchTheDecodedText) {
     for (std::uint32_t u = 0; u <= length + 1; ++u) {
       const auto at = ref.char_at_unit(u);
       const auto from_end = u <= length ? ref.char_at_unit(length - u) : std::nullopt;
-      EXPECT_EQ(utf16_to_byte_offset(text, u), at ? std::optional<std::uint32_t>(ref.bytes[*at]) : ABSENT);
-      EXPECT_EQ(utf16_prefix(text, u), at ? std::optional(std::string_view(text).substr(0, ref.bytes[*at])) : NONE);
-      EXPECT_EQ(utf16_suffix(text, u),
-                from_end ? std::optional(std::string_view(text).substr(ref.bytes[*from_end])) : NONE);
+      EXPECT_EQ(utf16_to_byte_offset(text, u),
+                at ? std::optional<std::uint32_t>(ref.bytes[*at]) : ABSENT);
+      EXPECT_EQ(utf16_prefix(text, u),
+                at ? std::optional(std::string_view(text).substr(0, ref.bytes[*at])) : NONE);
+      EXPECT_EQ(
+          utf16_suffix(text, u),
+          from_end ? std::optional(std::string_view(text).substr(ref.bytes[*from_end])) : NONE);
       EXPECT_EQ(next_codepoint(text, u),
                 at && *at < count ? std::optional<char32_t>(ref.chars[*at]) : std::nullopt);
     }
@@ -372,7 +383,8 @@ TEST(Generated, CheckReplaceMatchesACodeUnitComparison) {
     const auto b16 = b.utf16(), f16 = f.utf16();
     const std::uint32_t cursor = static_cast<std::uint32_t>(
         gen.pick(0, 1) ? Reference(up_to_caret).units.back() : gen.pick(0, f16.size() + 1));
-    const std::uint32_t anchor = gen.pick(0, 5) ? cursor : static_cast<std::uint32_t>(gen.pick(0, f16.size()));
+    const std::uint32_t anchor =
+        gen.pick(0, 5) ? cursor : static_cast<std::uint32_t>(gen.pick(0, f16.size()));
     const std::uint32_t n = static_cast<std::uint32_t>(gen.pick(0, b16.size() + 1));
     SCOPED_TRACE(::testing::PrintToString(before) + " / " + ::testing::PrintToString(field) +
                  " caret " + std::to_string(cursor) + " anchor " + std::to_string(anchor) + " n " +
@@ -387,7 +399,8 @@ TEST(Generated, CheckReplaceMatchesACodeUnitComparison) {
       const auto base_cut = before_empty ? start_char : b.char_at_unit(b16.size() - n);
       const bool same = before_empty ||
                         std::equal(f16.begin() + (cursor - n), f16.begin() + cursor, b16.end() - n);
-      const bool inside_word = *caret_char < f.chars.size() && is_word_codepoint(f.chars[*caret_char]);
+      const bool inside_word =
+          *caret_char < f.chars.size() && is_word_codepoint(f.chars[*caret_char]);
       if (start_char && base_cut && same && !inside_word)
         expected = VerifiedDeletion{n, static_cast<std::uint32_t>(*caret_char - *start_char)};
     }
@@ -403,8 +416,8 @@ TEST(Generated, CheckReplaceMatchesACodeUnitComparison) {
 // characters as the matching part of the whole text's decoding.
 TEST(Generated, IllFormedTextsCutAtTheirDecodedCharacters) {
   TextGenerator gen(4242);
-  static const std::vector<std::string> broken = {"\xFF", "\x80", "\xC3", "\xE1\x80", "\xF0\x9F\x98",
-                                                  "\xED\xA0\x80", "\xC0\xAF", "\xF5\x80"};
+  static const std::vector<std::string> broken = {
+      "\xFF", "\x80", "\xC3", "\xE1\x80", "\xF0\x9F\x98", "\xED\xA0\x80", "\xC0\xAF", "\xF5\x80"};
   for (int round = 0; round < 1500; ++round) {
     std::string text;
     for (std::size_t i = gen.pick(1, 5); i > 0; --i)
@@ -457,12 +470,15 @@ class HugeText : public ::testing::Test {
     ASSERT_EQ(::ftruncate(fd, BLOCK), 0);
     void* block = ::mmap(nullptr, BLOCK, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     ASSERT_NE(block, MAP_FAILED);
-    for (std::size_t i = 0; i < BLOCK; i += SMILE.size()) std::memcpy(static_cast<char*>(block) + i, SMILE.data(), SMILE.size());
+    for (std::size_t i = 0; i < BLOCK; i += SMILE.size())
+      std::memcpy(static_cast<char*>(block) + i, SMILE.data(), SMILE.size());
     ::munmap(block, BLOCK);
     base_ = ::mmap(nullptr, SIZE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     ASSERT_NE(base_, MAP_FAILED);
     for (std::size_t off = 0; off < SIZE; off += BLOCK)
-      ASSERT_NE(::mmap(static_cast<char*>(base_) + off, BLOCK, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0), MAP_FAILED);
+      ASSERT_NE(
+          ::mmap(static_cast<char*>(base_) + off, BLOCK, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0),
+          MAP_FAILED);
     ::close(fd);
   }
   void TearDown() override {
