@@ -8,7 +8,7 @@
 #include <random>
 
 #include "session_host.h"
-#include "test_support.h"
+#include "typing_text.h"
 
 namespace {
 
@@ -16,104 +16,10 @@ using namespace zvn_session_test;
 using zvn_core::rules::InputMethodSpec;
 using zvn_engine::ports::UnicodeForm;
 
-std::vector<std::string> words_of(const std::string& path) {
-  const std::string text = zvn_test_support::read_file(path);
-  std::vector<std::string> out;
-  for (const std::string_view w : zvn_text::split_white_space(text)) {
-    out.emplace_back(w);
-  }
-  return out;
-}
-
-const std::vector<std::string>& frequent_words() {
-  static const auto words = words_of(ZVN_DATA_DIR "/frequent_vi.txt");
-  return words;
-}
-const std::vector<std::string>& syllables() {
-  static const auto words = words_of(ZVN_DATA_DIR "/vietnamese_syllables.txt");
-  return words;
-}
-
-constexpr std::string_view LOANWORDS[] = {"email", "file", "data", "online", "video", "web",
-                                          "blog",  "code", "test", "class", "back",   "internet"};
-
-// The intended text and the key events that type it.
-struct Typing {
-  std::u32string text;
-  std::vector<KeyEvent> keys;
-};
-
-// Keys of a word under the method, when typing them composes the word
-// back exactly (a few words, and most loanwords, cannot be typed so).
-std::optional<std::u32string> keys_for(const std::string& word, const InputMethodSpec& method) {
-  const std::optional<std::string> raw = zvn_core::transform::to_raw(word, method);
-  if (!raw) return std::nullopt;
-  std::u32string keys = zvn_text::decode_utf8(*raw);
-  zvn_core::transform::TransformOptions options;
-  if (zvn_core::transform::transform(keys, method, options, true).text != word) return std::nullopt;
-  return keys;
-}
-
-std::string capitalised(const std::string& word, bool all) {
-  if (all) return zvn_text::to_upper(word);
-  std::size_t pos = 0;
-  const char32_t first = zvn_text::next_char(word, pos);
-  return zvn_text::encode_utf8(zvn_text::upper_one(first)) + word.substr(pos);
-}
+using zvn_test_support::Typing;
 
 Typing generate(const InputMethodSpec& method, std::size_t word_count, std::uint32_t seed) {
-  std::mt19937 rng(seed);
-  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
-  // Punctuation that is no key of the method, so it ends the word.
-  const bool viqr = &method == &zvn_core::rules::VIQR;
-  const std::string_view sentence_ends = viqr ? "!" : ".?!";
-  const std::string_view inner = viqr ? ",;" : ",;:";
-
-  Typing t;
-  const auto put_char = [&](char32_t c) {
-    t.text.push_back(c);
-    t.keys.push_back(char_event(c));
-  };
-  std::size_t in_sentence = 0;
-  std::size_t typed = 0;
-  while (typed < word_count) {
-    std::string word;
-    const std::size_t kind = pick(100);
-    if (kind < 55) {
-      word = frequent_words()[pick(frequent_words().size())];
-    } else if (kind < 90) {
-      word = syllables()[pick(syllables().size())];
-    } else if (kind < 96) {
-      word = std::string(LOANWORDS[pick(std::size(LOANWORDS))]);
-    } else {
-      // A number stands alone: a digit never starts a word.
-      const std::string number = std::to_string(pick(3000));
-      for (const char c : number) put_char(static_cast<char32_t>(c));
-      put_char(U' ');
-      continue;
-    }
-    if (in_sentence == 0) word = capitalised(word, false);
-    else if (pick(40) == 0) word = capitalised(word, true);
-    const std::optional<std::u32string> keys = keys_for(word, method);
-    if (!keys) continue;
-    t.text += zvn_text::decode_utf8(word);
-    for (const char32_t k : *keys) t.keys.push_back(char_event(k));
-    ++typed;
-    ++in_sentence;
-    if (in_sentence > 4 && pick(8) == 0) {
-      put_char(static_cast<char32_t>(sentence_ends[pick(sentence_ends.size())]));
-      in_sentence = 0;
-      if (pick(5) == 0) {
-        t.text.push_back(U'\n');
-        t.keys.push_back(KeyEvent{Key::named(Key::Enter), {}});
-        continue;
-      }
-    } else if (pick(10) == 0) {
-      put_char(static_cast<char32_t>(inner[pick(inner.size())]));
-    }
-    put_char(U' ');
-  }
-  return t;
+  return zvn_test_support::typing_text(ZVN_DATA_DIR, method, word_count, seed);
 }
 
 // The application's side: its document, the caret at the end, and the
