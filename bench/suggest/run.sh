@@ -5,7 +5,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
-bin=$build/src/suggest/zvn-suggest
+bin=$build/tools/suggest/zvn-suggest
 [ -x "$bin" ] || { echo "no $bin: build zvn-suggest first" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -6,4 +6,4 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-gen}
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja -DZVN_BUILD_TESTS=OFF
 cmake --build "$build" --target zvn-gen-syllables
-"$build/src/suggest/zvn-gen-syllables" "$root/data/vietnamese_syllables.txt"
+"$build/tools/suggest/zvn-gen-syllables" "$root/data/vietnamese_syllables.txt"

@@ -60,6 +60,7 @@ AdapterPlan plan_action(const AdapterAction& action, const AdapterContext& conte
 // As plan_action, then a rejected replacement is planned once more as
 // trusted under policy 2, and under policy 1 when the field was given,
 // unless something is selected or a word character follows the caret.
+// Policy 0, like any other value, never retries.
 AdapterPlan plan_action_with_fallback(const AdapterAction& action, const AdapterContext& context,
                                       const AppProfile& profile, std::uint8_t policy);
 

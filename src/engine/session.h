@@ -237,6 +237,7 @@ struct ImeSession {
   bool to_commit(std::string_view text) const noexcept;
   Action end_word_and_pass();
   Action off_key(const KeyEvent& event);
+  void clear_off_buffer() noexcept;
   bool take_back_previous_word();
   std::optional<Action> multi_word_macro(const std::string& t, std::optional<char32_t> key);
   void append_history(std::string_view text);

@@ -182,7 +182,7 @@ Step convert(std::string_view input, const Plan& plan, std::string& out) {
     lossy();
   }
 
-  if (plan.remove_diacritics) hold(zvn_suggest::remove_diacritics(text));
+  if (plan.remove_diacritics) hold(zvn_core::remove_diacritics(text));
 
   if (plan.case_mode) {
     auto changed = charset::change_case(text, *plan.case_mode);

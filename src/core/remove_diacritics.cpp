@@ -2,7 +2,7 @@
 
 #include "text.h"
 
-namespace zvn_suggest {
+namespace zvn_core {
 
 std::string remove_diacritics(std::string_view text) {
   std::size_t ascii_end = 0;
@@ -43,4 +43,4 @@ std::string remove_diacritics(std::string_view text) {
   return zvn_text::encode_utf8(std::u32string_view(folded));
 }
 
-}  // namespace zvn_suggest
+}  // namespace zvn_core

@@ -1,8 +1,8 @@
 // zvn_suggest: word suggestion. It owns the fold key (a word without
 // diacritics, in lower case), the SuggestionEngine that completes a typed
 // prefix from its words (priority words first, a fuzzy fallback among the
-// priority words when nothing completes it), the process-wide default engine
-// built from the built-in word lists, and remove_diacritics.
+// priority words when nothing completes it) and the process-wide default
+// engine built from the built-in word lists.
 #pragma once
 
 #include <cstddef>

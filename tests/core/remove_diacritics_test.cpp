@@ -7,7 +7,7 @@
 
 namespace {
 
-using zvn_suggest::remove_diacritics;
+using zvn_core::remove_diacritics;
 
 struct Case {
   const char* input;

@@ -49,7 +49,7 @@ class LatinFolds {
  private:
   void fill(char32_t c) {
     std::string& slot = c < LATIN_END ? folds_[c] : folds_[LATIN_END + (c - EXTENDED_BEGIN)];
-    slot = zvn_text::to_lower(remove_diacritics(zvn_text::encode_utf8(c)));
+    slot = zvn_text::to_lower(zvn_core::remove_diacritics(zvn_text::encode_utf8(c)));
   }
   std::array<std::string, LATIN_END + (EXTENDED_END - EXTENDED_BEGIN)> folds_;
 };
@@ -139,7 +139,7 @@ std::string fold_key(std::string_view word) {
     append_ascii_lower(out, word);
     return out;
   }
-  return zvn_text::to_lower(remove_diacritics(word));
+  return zvn_text::to_lower(zvn_core::remove_diacritics(word));
 }
 
 // The index in one shape for both an engine built here and one read from an

@@ -1,0 +1,165 @@
+// Typing-session speed: ImeSession::process_key per key over a generated
+// text of 3,000 words (frequent words, syllables, capitals, punctuation,
+// numbers, line breaks, loanwords) under each input method in both output
+// modes, timed key by key for the median and the 99th percentile; the heap
+// a session holds after typing the text once and after typing it ten
+// times more (the history is bounded, so it must not grow); and the cost
+// of creating a session with the default configuration. A replaced global
+// operator new counts allocations and live bytes.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+
+#include "session.h"
+#include "testing.h"
+#include "typing_text.h"
+
+namespace {
+std::atomic<std::size_t> g_allocations{0};
+std::atomic<std::ptrdiff_t> g_live_bytes{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (!p) throw std::bad_alloc();
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  g_live_bytes.fetch_add(static_cast<std::ptrdiff_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  return p;
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+// Kept out of line so the compiler does not pair the free with a new-expression.
+[[gnu::noinline]] static void release(void* p) noexcept {
+  if (!p) return;
+  g_live_bytes.fetch_sub(static_cast<std::ptrdiff_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+using zvn_engine::ports::Config;
+using zvn_engine::ports::OutputMode;
+using zvn_engine::session::ImeSession;
+
+// Ports as a host with the default configuration and no text before the caret.
+struct Store : zvn_engine::ports::ConfigStore {
+  Config config;
+  Config load() const override { return config; }
+  void save(const Config&) const override {}
+};
+struct App : zvn_engine::ports::AppContext {
+  std::optional<std::string> current_app() const override { return std::nullopt; }
+};
+struct Before : zvn_engine::ports::SurroundingText {
+  std::optional<std::string> before_cursor(std::size_t) const override { return std::nullopt; }
+};
+struct Words : zvn_engine::ports::Dictionary {
+  const zvn_engine::testing::WordListDictionary& dict;
+  explicit Words(const zvn_engine::testing::WordListDictionary& d) : dict(d) {}
+  bool is_english(std::string_view w) const override { return dict.is_english(w); }
+  bool is_vietnamese(std::string_view w) const override { return dict.is_vietnamese(w); }
+};
+
+const zvn_engine::testing::WordListDictionary& dictionary() {
+  static const auto d = zvn_engine::testing::WordListDictionary::defaults();
+  return d;
+}
+
+std::unique_ptr<ImeSession> new_session(std::string_view method, OutputMode mode) {
+  auto store = std::make_unique<Store>();
+  store->config.input_method = std::string(method);
+  zvn_engine::ports::Ports ports{std::move(store), std::make_unique<App>(), std::make_unique<Before>(),
+                                 std::make_unique<Words>(dictionary())};
+  return std::make_unique<ImeSession>(std::move(ports), mode);
+}
+
+const zvn_test_support::Typing& text_for(const zvn_core::rules::InputMethodSpec& method) {
+  static std::map<const void*, zvn_test_support::Typing> texts;
+  auto it = texts.find(&method);
+  if (it == texts.end()) it = texts.emplace(&method, zvn_test_support::typing_text(ZVN_DATA_DIR, method, 3000, 7)).first;
+  return it->second;
+}
+
+void BM_ProcessKey(benchmark::State& state, const zvn_core::rules::InputMethodSpec* method, OutputMode mode) {
+  const zvn_test_support::Typing& text = text_for(*method);
+  auto session = new_session(method->name, mode);
+  std::vector<std::int64_t> ns(text.keys.size());
+  std::vector<std::int64_t> all;
+  all.reserve(text.keys.size() * 16);
+  std::size_t allocations = 0;
+  std::size_t keys = 0;
+  for (auto _ : state) {
+    const std::size_t before = g_allocations.load();
+    for (std::size_t i = 0; i < text.keys.size(); ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      auto action = session->process_key(text.keys[i]);
+      const auto t1 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(action);
+      ns[i] = std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
+    }
+    allocations += g_allocations.load() - before;
+    keys += text.keys.size();
+    all.insert(all.end(), ns.begin(), ns.end());
+  }
+  std::sort(all.begin(), all.end());
+  const auto pct = [&](double p) { return static_cast<double>(all[static_cast<std::size_t>(p * (all.size() - 1))]); };
+  state.counters["p50_ns"] = pct(0.50);
+  state.counters["p99_ns"] = pct(0.99);
+  state.counters["max_ns"] = static_cast<double>(all.back());
+  state.counters["allocs_per_key"] = static_cast<double>(allocations) / static_cast<double>(keys);
+  state.SetItemsProcessed(static_cast<std::int64_t>(keys));
+}
+
+// Live heap of one session after typing the text once and eleven times.
+void BM_HeapGrowth(benchmark::State& state, OutputMode mode) {
+  const zvn_test_support::Typing& text = text_for(zvn_core::rules::TELEX);
+  for (auto _ : state) {
+    const std::ptrdiff_t start = g_live_bytes.load();
+    auto session = new_session("telex", mode);
+    const std::ptrdiff_t created = g_live_bytes.load() - start;
+    for (const auto& k : text.keys) session->process_key(k);
+    const std::ptrdiff_t once = g_live_bytes.load() - start;
+    for (int round = 0; round < 10; ++round) {
+      for (const auto& k : text.keys) session->process_key(k);
+    }
+    const std::ptrdiff_t eleven = g_live_bytes.load() - start;
+    state.counters["new_bytes"] = static_cast<double>(created);
+    state.counters["after_1_bytes"] = static_cast<double>(once);
+    state.counters["after_11_bytes"] = static_cast<double>(eleven);
+    state.counters["growth_bytes"] = static_cast<double>(eleven - once);
+  }
+}
+
+void BM_SessionNew(benchmark::State& state) {
+  dictionary();
+  for (auto _ : state) {
+    auto session = new_session("telex", OutputMode::Preedit);
+    benchmark::DoNotOptimize(session.get());
+  }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_ProcessKey, telex_preedit, &zvn_core::rules::TELEX, OutputMode::Preedit);
+BENCHMARK_CAPTURE(BM_ProcessKey, telex_replace, &zvn_core::rules::TELEX, OutputMode::Replace);
+BENCHMARK_CAPTURE(BM_ProcessKey, simple_telex_preedit, &zvn_core::rules::SIMPLE_TELEX, OutputMode::Preedit);
+BENCHMARK_CAPTURE(BM_ProcessKey, simple_telex_replace, &zvn_core::rules::SIMPLE_TELEX, OutputMode::Replace);
+BENCHMARK_CAPTURE(BM_ProcessKey, vni_preedit, &zvn_core::rules::VNI, OutputMode::Preedit);
+BENCHMARK_CAPTURE(BM_ProcessKey, vni_replace, &zvn_core::rules::VNI, OutputMode::Replace);
+BENCHMARK_CAPTURE(BM_ProcessKey, viqr_preedit, &zvn_core::rules::VIQR, OutputMode::Preedit);
+BENCHMARK_CAPTURE(BM_ProcessKey, viqr_replace, &zvn_core::rules::VIQR, OutputMode::Replace);
+BENCHMARK_CAPTURE(BM_HeapGrowth, preedit, OutputMode::Preedit)->Iterations(1);
+BENCHMARK_CAPTURE(BM_HeapGrowth, replace, OutputMode::Replace)->Iterations(1);
+BENCHMARK(BM_SessionNew);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,196 @@
+// The session record, the road of one key, the output form and clearing the
+// word. The word itself, the word end and the events live in the other
+// session_*.cpp files.
+#include <algorithm>
+#include <utility>
+
+#include "session.h"
+#include "text.h"
+
+namespace zvn_engine::session {
+
+namespace {
+
+struct KeyName {
+  std::string_view name;
+  Key::Kind kind;
+};
+
+constexpr KeyName KEY_NAMES[] = {
+    {"Backspace", Key::Backspace}, {"Enter", Key::Enter},     {"Escape", Key::Escape},
+    {"Tab", Key::Tab},             {"Left", Key::Left},       {"Right", Key::Right},
+    {"Up", Key::Up},               {"Down", Key::Down},       {"Home", Key::Home},
+    {"End", Key::End},             {"Delete", Key::Delete},   {"PageUp", Key::PageUp},
+    {"PageDown", Key::PageDown},   {"Fn", Key::Modifier},     {"Alt", Key::Modifier},
+    {"Meta", Key::Modifier},       {"Shift", Key::Modifier},  {"Super", Key::Modifier},
+    {"Option", Key::Modifier},     {"Control", Key::Modifier}, {"Command", Key::Modifier},
+    {"CapsLock", Key::Modifier},
+};
+
+bool is_ascii(std::string_view text) noexcept {
+  return std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+}
+
+bool is_ascii_digit(char32_t c) noexcept { return c >= U'0' && c <= U'9'; }
+
+}  // namespace
+
+// ---- Small types -------------------------------------------------------------
+
+Key Key::parse(std::string_view name) noexcept {
+  if (!name.empty()) {
+    std::size_t pos = 0;
+    const char32_t c = zvn_text::next_char(name, pos);
+    if (pos == name.size()) return character(c);
+  }
+  for (const KeyName& k : KEY_NAMES) {
+    if (k.name == name) return named(k.kind);
+  }
+  return named(Other);
+}
+
+ComposerCache::ComposerCache() : composer_(zvn_core::rules::TELEX, zvn_core::transform::TransformOptions{}) {}
+
+zvn_core::transform::Composer& ComposerCache::rebuild(const zvn_core::rules::InputMethodSpec& method,
+                                                      const zvn_core::transform::TransformOptions& options,
+                                                      std::u32string_view keys) {
+  present_ = false;  // stays absent if a push fails half-way
+  composer_.reset(method, options);
+  for (const char32_t k : keys) composer_.push(k);
+  present_ = true;
+  return composer_;
+}
+
+// ---- Creation ----------------------------------------------------------------------
+
+namespace {
+
+// The ports are the session's only way to its host; a session without one
+// could not answer the keys that need it.
+const Ports& checked(const Ports& ports) {
+  if (!ports.config_store || !ports.app || !ports.surrounding || !ports.dictionary) {
+    throw zvn_text::InternalFault("phiên gõ thiếu cổng");
+  }
+  return ports;
+}
+
+}  // namespace
+
+ImeSession::ImeSession(Ports ports_, OutputMode output_mode_)
+    : config(checked(ports_).config_store->load()), ports(std::move(ports_)), output_mode(output_mode_) {
+  // Room for a long word and a full history up front, so typing allocates nothing.
+  keys.reserve(2 * zvn_core::transform::MAX_KEYS);
+  shown_text.reserve(64);
+  history.reserve(4 * HISTORY_CHARS);
+  off_buffer.reserve(OFF_BUFFER_CHARS);
+  const std::optional<std::string> app = ports.app->current_app();
+  focus_changed(app ? std::optional<std::string_view>(*app) : std::nullopt);
+}
+
+// ---- The road of a key -------------------------------------------------------------
+
+Action ImeSession::process_key(const KeyEvent& event) {
+  if (field_kind >= 1 && field_kind <= 3) return Action::pass();
+  if (!vietnamese) return off_key(event);
+
+  const Key& key = event.key;
+  if (key.kind == Key::Modifier) return Action::pass();
+  if (key.kind != Key::Backspace) last_expansion.reset();
+  if (event.has_modifier() || key.is_navigation()) {
+    cap_next = false;
+    sentence_end = false;
+    last_word.reset();
+    return end_word_and_pass();
+  }
+  switch (key.kind) {
+    case Key::Char:
+      return is_word_char(key.ch) ? letter(key.ch) : separator(key.ch);
+    case Key::Backspace:
+      return backspace();
+    case Key::Enter: {
+      Action action = word_end(std::nullopt);
+      cap_next = config.auto_capitalize;
+      sentence_end = false;
+      // A line starts: the history's last character ("." or ":" ending the
+      // line) no longer stands before the caret and must not make the next
+      // word a path, nor may a macro reach across the line break.
+      history.clear();
+      return action;
+    }
+    case Key::Escape:
+      return escape();
+    default:
+      return boundary_passthrough();
+  }
+}
+
+bool ImeSession::to_commit(std::string_view text) const noexcept {
+  return output_mode == OutputMode::Preedit && !committed_word && !text.empty();
+}
+
+// The word ends where the caret may move or the application may change the
+// text itself (undo, paste): the history no longer describes what stands
+// before the caret, so a macro spanning several words must not reach into it.
+Action ImeSession::end_word_and_pass() {
+  std::string text = display();
+  const bool commit = to_commit(text);
+  reset();
+  history.clear();
+  return commit ? Action::commit(std::move(text), true) : Action::pass();
+}
+
+Action ImeSession::boundary_passthrough() { return end_word_and_pass(); }
+
+void ImeSession::clear_off_buffer() noexcept {
+  off_buffer.clear();
+  off_overflow = false;
+}
+
+// Vietnamese off: only macros typed while it is off do anything.
+Action ImeSession::off_key(const KeyEvent& event) {
+  const Key& key = event.key;
+  if (key.kind == Key::Modifier || key.is_navigation() || event.has_modifier() || field_kind == 4 ||
+      !config.macro_enabled || !config.macro_in_off_mode) {
+    clear_off_buffer();
+    return Action::pass();
+  }
+  if (key.kind == Key::Char && (zvn_text::is_alphabetic(key.ch) || is_ascii_digit(key.ch))) {
+    if (off_buffer.size() < OFF_BUFFER_CHARS) {
+      off_buffer.push_back(key.ch);
+    } else {
+      off_overflow = true;
+    }
+    return Action::pass();
+  }
+  if (off_buffer.empty()) return Action::pass();
+  // A run longer than the buffer is not the macro key: its last characters
+  // before the caret are not the ones kept, so nothing may be replaced.
+  const bool overflowed = off_overflow;
+  const std::string typed = zvn_text::encode_utf8(off_buffer);
+  const std::size_t typed_chars = off_buffer.size();
+  clear_off_buffer();
+  if (overflowed || output_mode == OutputMode::Preedit) return Action::pass();
+  std::optional<std::string> m = macro_text(typed, typed);
+  if (!m) return Action::pass();
+  return Action::replace(std::move(*m), typed_chars, key.kind == Key::Char || key.kind == Key::Enter);
+}
+
+// ---- Output form and the word's state --------------------------------------------------
+
+std::string ImeSession::out(UnicodeForm form, std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  return form == UnicodeForm::NFD ? zvn_text::nfd(text) : zvn_text::nfc(text);
+}
+
+std::string ImeSession::display() const { return out(shown_text); }
+
+void ImeSession::reset() noexcept {
+  keys.clear();
+  shown_text.clear();
+  raw = false;
+  undo_literal = false;
+  composer.drop();
+  committed_word.reset();
+}
+
+}  // namespace zvn_engine::session

@@ -1,0 +1,203 @@
+// Backspace (inside a word, after a macro, after a space), Escape, and the
+// session events: flush, focus change, cursor move, Vietnamese toggle, field
+// kind, output mode and configuration reload. Every event but Backspace and
+// Escape ends the word in progress through flush().
+#include <utility>
+
+#include "session.h"
+#include "text.h"
+
+namespace zvn_engine::session {
+
+using vi_syllable::SyllableStatus;
+
+namespace {
+
+char32_t ascii_lower(char32_t c) noexcept { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
+
+// The text without its last character.
+std::string_view without_last_char(std::string_view text) noexcept {
+  const std::size_t chars = zvn_text::char_count(text);
+  return chars == 0 ? text : text.substr(0, zvn_text::byte_offset_of_char(text, chars - 1));
+}
+
+}  // namespace
+
+// ---- Backspace ------------------------------------------------------------------------
+
+Action ImeSession::backspace() {
+  if (keys.empty()) {
+    history.clear();
+    clear_off_buffer();
+    if (config.macro_undo && output_mode == OutputMode::Replace) {
+      if (std::optional<Action> undone = undo_expansion()) return std::move(*undone);
+    }
+    restore_last_word();
+    return Action::pass();
+  }
+
+  std::string shortened(without_last_char(shown_text));
+  if (shortened.empty()) {
+    Action action = show(std::string(), std::nullopt);
+    reset();
+    return action;
+  }
+  const bool from_document = committed_word.has_value();
+  const std::size_t n = keys.size();
+  if (raw && n >= 2 && ascii_lower(keys[n - 1]) == ascii_lower(keys[n - 2])) {
+    // A doubled last key: dropping one may make the word composable again.
+    const std::u32string_view fewer = std::u32string_view(keys).substr(0, n - 1);
+    raw = zvn_core::transform::transform(fewer, im(), opt(), false).restored;
+    committed_word.reset();
+    composer.drop();
+    keys.pop_back();
+    undo_literal = false;
+    return show_after_backspace(from_document);
+  }
+
+  std::optional<std::u32string> accepted = shorter_keys(shortened);
+  committed_word.reset();
+  if (accepted) {
+    keys = std::move(*accepted);
+    raw = false;
+    undo_literal = false;
+  } else {
+    keys = zvn_text::decode_utf8(shortened);
+    raw = true;
+  }
+  return show_after_backspace(from_document);
+}
+
+// The keys that give the shortened word, or absent when it is to stay as typed.
+std::optional<std::u32string> ImeSession::shorter_keys(std::string_view shortened) {
+  if (raw && !undo_literal) {
+    // A word left as typed: an English word stays so; another one is
+    // composed again when its shorter keys make Vietnamese of it.
+    if (zvn_text::encode_utf8(keys) != shown_text) return std::nullopt;
+    if (ports.dictionary->is_english(zvn_text::to_lower(shown_text))) return std::nullopt;
+    std::u32string fewer = keys.substr(0, keys.size() - 1);
+    const zvn_core::transform::TransformResult r = zvn_core::transform::transform(fewer, im(), opt(), false);
+    if (r.restored || r.text == shortened || r.status == SyllableStatus::Invalid) return std::nullopt;
+    return fewer;
+  }
+  std::optional<std::u32string> rebuilt = zvn_core::transform::rebuild(shortened, im(), opt());
+  if (rebuilt && rebuilt->empty()) return std::nullopt;
+  return rebuilt;
+}
+
+Action ImeSession::show_after_backspace(bool from_document) {
+  std::string text = compute(false);
+  if (from_document) committed_word = CommittedWord{text, keys.size()};
+  return show(std::move(text), std::nullopt);
+}
+
+// Backspace right after an expansion puts back what was typed, provided the
+// text before the caret still ends with the expansion.
+std::optional<Action> ImeSession::undo_expansion() {
+  if (!last_expansion) return std::nullopt;
+  Expansion e = std::move(*last_expansion);
+  last_expansion.reset();
+  const std::size_t n = zvn_text::char_count(e.inserted);
+  const std::optional<std::string> before = ports.surrounding->before_cursor(n);
+  if (!before || out(*before) != e.inserted) return std::nullopt;
+  return Action::replace(std::move(e.typed), n, false);
+}
+
+// Backspace right after a separator: the application deletes the separator
+// and the word before it becomes the word in progress again.
+void ImeSession::restore_last_word() {
+  if (!last_word) return;
+  LastWord word = std::move(*last_word);
+  last_word.reset();
+  if (!profile.restore_after_space.value_or(config.restore_after_space)) return;
+  keys = std::move(word.keys);
+  shown_text = std::move(word.text);
+  raw = word.raw;
+  if (output_mode == OutputMode::Preedit) committed_word = CommittedWord{shown_text, keys.size()};
+}
+
+// ---- Escape and the events ----------------------------------------------------------------
+
+Action ImeSession::escape() {
+  if (keys.empty()) return Action::pass();
+  return finish(zvn_text::encode_utf8(keys), std::nullopt, false);
+}
+
+Action ImeSession::flush() {
+  std::string text = display();
+  const bool commit = to_commit(text);
+  reset();
+  last_word.reset();
+  last_expansion.reset();
+  history.clear();
+  clear_off_buffer();
+  return commit ? Action::commit(std::move(text), false) : Action::pass();
+}
+
+Action ImeSession::focus_changed(std::optional<std::string_view> app_id) {
+  Action action = flush();
+  cap_next = false;
+  sentence_end = false;
+  profile = ports::resolve_profile(config, app_id);
+  const std::string id = ports::normalize_app_id(app_id);
+
+  bool excluded = false;
+  if (!id.empty()) {
+    for (const std::string& app : config.excluded_apps) {
+      if (ports::normalize_app_id(app) == id) {
+        excluded = true;
+        break;
+      }
+    }
+  }
+  if (excluded) {
+    vietnamese = false;
+  } else if (const auto mode = config.app_modes.find(id); mode != config.app_modes.end()) {
+    vietnamese = mode->second;
+  } else {
+    vietnamese = profile.vietnamese.value_or(config.default_vietnamese);
+  }
+  return action;
+}
+
+Action ImeSession::cursor_moved() {
+  cap_next = false;
+  sentence_end = false;
+  surround_ok = false;
+  return flush();
+}
+
+Action ImeSession::toggle_vietnamese() {
+  Action action = flush();
+  vietnamese = !vietnamese;
+  const std::optional<std::string> app = ports.app->current_app();
+  const std::string id = ports::normalize_app_id(app ? std::optional<std::string_view>(*app) : std::nullopt);
+  if (!id.empty()) {
+    config.app_modes[id] = vietnamese;
+    ports.config_store->save(config);
+  }
+  return action;
+}
+
+Action ImeSession::set_field_kind(FieldKind kind) {
+  Action action = flush();
+  field_kind = kind;
+  return action;
+}
+
+Action ImeSession::set_output_mode(OutputMode mode) {
+  Action action = flush();
+  output_mode = mode;
+  composer.drop();
+  return action;
+}
+
+Action ImeSession::reload_config() {
+  Action action = flush();
+  config = ports.config_store->load();
+  composer.drop();
+  last_expansion.reset();
+  return action;
+}
+
+}  // namespace zvn_engine::session

@@ -1,0 +1,166 @@
+// The word in progress: which keys belong to it, the input method and the
+// composer options, a new key (automatic capital, the previous word taken
+// back from the document, the rule for paths), the word's text and the
+// action that shows it.
+#include <algorithm>
+#include <utility>
+
+#include "diff.h"
+#include "session.h"
+#include "text.h"
+
+namespace zvn_engine::session {
+
+using zvn_core::transform::Composer;
+using zvn_core::transform::MAX_KEYS;
+using zvn_core::transform::TransformOptions;
+using zvn_core::transform::TransformResult;
+
+namespace {
+
+bool is_upper_letter(char32_t c) noexcept { return (c >= U'A' && c <= U'Z') || zvn_text::is_uppercase(c); }
+
+// Two capitals that start a Vietnamese word (ÂĂƯĐÊÔƠ) compose even under smart capitals.
+bool composing_capitals(char32_t a, char32_t b) noexcept {
+  constexpr std::u32string_view PAIRS[] = {U"AA", U"AW", U"UW", U"DD", U"EE", U"OO", U"OW"};
+  for (const std::u32string_view p : PAIRS) {
+    if (p[0] == a && p[1] == b) return true;
+  }
+  return false;
+}
+
+// A word typed right after one of these is part of a path, an address or an
+// identifier, and stays as typed.
+bool ends_path(std::string_view history) noexcept {
+  if (history.empty()) return false;
+  // All of them are ASCII, and no byte of a longer UTF-8 character is.
+  switch (history.back()) {
+    case '-': case '.': case '/': case ':': case '@': case '\\': case '_':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The longest run at the end of the text of letters and combining marks.
+std::string_view trailing_word(std::string_view text) noexcept {
+  std::size_t start = text.size();
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t at = pos;
+    const char32_t c = zvn_text::next_char(text, pos);
+    if (zvn_text::is_alphabetic(c) || zvn_text::combining_class(c) != 0) {
+      if (start == text.size()) start = at;
+    } else {
+      start = text.size();
+    }
+  }
+  return text.substr(start);
+}
+
+}  // namespace
+
+bool ImeSession::is_word_char(char32_t c) const noexcept {
+  const char32_t lower = zvn_text::lower_one(c);
+  if (lower >= U'a' && lower <= U'z') return true;
+  const zvn_core::rules::InputMethodSpec& method = im();
+  if (!keys.empty() && method.extra_word_key(c)) return true;
+  if (config.bracket_keys && method.insert_for(c)) return true;
+  return c >= U'0' && c <= U'9' && !keys.empty() &&
+         (method.digit_marks || (config.macro_enabled && config.macro_digits));
+}
+
+const zvn_core::rules::InputMethodSpec& ImeSession::im() const noexcept {
+  const std::string& name = profile.input_method ? *profile.input_method : config.input_method;
+  if (name == "vni") return zvn_core::rules::VNI;
+  if (name == "viqr") return zvn_core::rules::VIQR;
+  if (name == "simple_telex") return zvn_core::rules::SIMPLE_TELEX;
+  return zvn_core::rules::TELEX;
+}
+
+TransformOptions ImeSession::opt() const noexcept {
+  const bool plain_field = field_kind != 4;
+  TransformOptions o;
+  o.tone_style = profile.tone_style.value_or(config.tone_style);
+  o.spell_check = profile.spell_check.value_or(config.spell_check);
+  o.w_as_u = config.w_as_u && plain_field;
+  o.bracket_keys = config.bracket_keys && plain_field;
+  o.quick_telex = config.quick_telex && plain_field;
+  o.allow_coda_k = config.allow_coda_k;
+  return o;
+}
+
+Action ImeSession::letter(char32_t c) {
+  char32_t key = c;
+  if (keys.empty()) {
+    if (cap_next) key = zvn_text::upper_one(c);
+    cap_next = false;
+    sentence_end = false;
+    if (!take_back_previous_word()) raw = ends_path(history);
+  }
+  const bool extend = composer.holds(keys);
+  keys.push_back(key);
+  if (extend) composer.get().push(key);
+  if (keys.size() > MAX_KEYS) raw = true;
+  std::string text = compute(false);
+  return show(std::move(text), key == c ? std::optional<char32_t>(key) : std::nullopt);
+}
+
+// The word right before the caret becomes the word in progress, so that a
+// tone or mark can still be added to it.
+bool ImeSession::take_back_previous_word() {
+  if (!config.edit_previous_word || profile.edit_previous_word == false || !surround_ok) return false;
+  const std::optional<std::string> before = ports.surrounding->before_cursor(SURROUNDING_CHARS);
+  if (!before) return false;
+  const std::string_view word = trailing_word(*before);
+  if (word.empty() || out(word) != word) return false;
+  std::string composed = zvn_text::nfc(word);
+  if (zvn_text::char_count(composed) > TAKE_BACK_CHARS) return false;
+  std::optional<std::u32string> k = zvn_core::transform::rebuild(composed, im(), opt());
+  if (!k || k->empty()) return false;
+  keys = std::move(*k);
+  committed_word = CommittedWord{composed, keys.size()};
+  shown_text = std::move(composed);
+  raw = false;
+  return true;
+}
+
+std::string ImeSession::compute(bool final) {
+  if (raw) return zvn_text::encode_utf8(keys);
+  if (config.smart_caps && keys.size() >= 2 && is_upper_letter(keys[0]) && is_upper_letter(keys[1]) &&
+      !composing_capitals(keys[0], keys[1])) {
+    return zvn_text::encode_utf8(keys);
+  }
+  const Composer& c = composer.holds(keys) ? composer.get() : composer.rebuild(im(), opt(), keys);
+  TransformResult r = c.result(final);
+  if (!r.undo_text.empty()) undo_literal = true;
+  if (r.restored) {
+    raw = true;
+    // A word taken from the document keeps its text; only the keys typed
+    // after it come back as typed.
+    if (committed_word) {
+      std::string text = committed_word->text;
+      const std::size_t from = std::min(committed_word->keys, keys.size());
+      text += zvn_text::encode_utf8(std::u32string_view(keys).substr(from));
+      return text;
+    }
+  }
+  return std::move(r.text);
+}
+
+Action ImeSession::show(std::string text, std::optional<char32_t> key) {
+  const std::string old_out = out(shown_text);
+  shown_text = std::move(text);
+  std::string new_out = out(shown_text);
+  if (output_mode == OutputMode::Replace || committed_word) {
+    zvn_core::WordDiff d = zvn_core::diff(old_out, new_out);
+    if (output_mode == OutputMode::Replace && key && d.delete_count == 0) {
+      char buf[4];
+      if (d.insert == std::string_view(buf, zvn_text::encode_utf8(*key, buf))) return Action::pass();
+    }
+    return Action::replace(std::move(d.insert), d.delete_count, false);
+  }
+  const std::size_t chars = zvn_text::char_count(new_out);
+  return Action::preedit(std::move(new_out), chars);
+}
+
+}  // namespace zvn_engine::session
