@@ -6,22 +6,8 @@ namespace {
 
 using namespace zvn_session_test;
 
-constexpr OutputMode PRE = OutputMode::Preedit;
-constexpr OutputMode REP = OutputMode::Replace;
-
-struct Script {
-  const char* name;
-  OutputMode mode;
-  const char* patch;
-  std::vector<Step> steps;
-};
-
-class Events : public Session, public ::testing::WithParamInterface<Script> {};
-
-TEST_P(Events, Script) {
-  open(GetParam().mode, GetParam().patch);
-  script(GetParam().steps);
-}
+class Events : public Scripted {};
+TEST_P(Events, Script) { run_script(); }
 
 constexpr const char* BTW = R"({"macros":{"btw":"by the way"}})";
 
@@ -78,8 +64,7 @@ const Script EVENTS[] = {
     {"taken_back_word_is_not_committed_by_flush", PRE, "{}", {{"<@before=xin chao>", "-"}, {"s", "*"}, {"<@flush>", "P"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Session, Events, ::testing::ValuesIn(EVENTS),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Session, Events, ::testing::ValuesIn(EVENTS), script_name);
 
 TEST_F(Session, BackspaceContinuesTheWordWithItsKeys) {
   open(REP);

@@ -192,4 +192,26 @@ class Session : public ::testing::Test {
   }
 };
 
+constexpr OutputMode PRE = OutputMode::Preedit;
+constexpr OutputMode REP = OutputMode::Replace;
+
+// A scripted row: the output mode, a configuration patch and the steps.
+struct Script {
+  const char* name;
+  OutputMode mode;
+  const char* patch;
+  std::vector<Step> steps;
+};
+
+// The fixture of a table of scripts; each table derives its own suite.
+class Scripted : public Session, public ::testing::WithParamInterface<Script> {
+ protected:
+  void run_script() {
+    open(GetParam().mode, GetParam().patch);
+    script(GetParam().steps);
+  }
+};
+
+inline std::string script_name(const ::testing::TestParamInfo<Script>& info) { return info.param.name; }
+
 }  // namespace zvn_session_test

@@ -7,22 +7,8 @@ namespace {
 using namespace zvn_session_test;
 using zvn_engine::ports::UnicodeForm;
 
-constexpr OutputMode PRE = OutputMode::Preedit;
-constexpr OutputMode REP = OutputMode::Replace;
-
-struct Script {
-  const char* name;
-  OutputMode mode;
-  const char* patch;
-  std::vector<Step> steps;
-};
-
-class Road : public Session, public ::testing::WithParamInterface<Script> {};
-
-TEST_P(Road, Script) {
-  open(GetParam().mode, GetParam().patch);
-  script(GetParam().steps);
-}
+class Road : public Scripted {};
+TEST_P(Road, Script) { run_script(); }
 
 constexpr const char* BTW_OFF = R"({"macros":{"btw":"by the way"},"macro_in_off_mode":true})";
 
@@ -79,8 +65,7 @@ const Script ROAD[] = {
       {" ", "R+|alphabet|24"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Session, Road, ::testing::ValuesIn(ROAD),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Session, Road, ::testing::ValuesIn(ROAD), script_name);
 
 TEST(KeyParse, NamesAndCharacters) {
   struct Case {

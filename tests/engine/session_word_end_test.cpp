@@ -6,22 +6,8 @@ namespace {
 
 using namespace zvn_session_test;
 
-constexpr OutputMode PRE = OutputMode::Preedit;
-constexpr OutputMode REP = OutputMode::Replace;
-
-struct Script {
-  const char* name;
-  OutputMode mode;
-  const char* patch;
-  std::vector<Step> steps;
-};
-
-class WordEnd : public Session, public ::testing::WithParamInterface<Script> {};
-
-TEST_P(WordEnd, Script) {
-  open(GetParam().mode, GetParam().patch);
-  script(GetParam().steps);
-}
+class WordEnd : public Scripted {};
+TEST_P(WordEnd, Script) { run_script(); }
 
 constexpr const char* BTW = R"({"macros":{"btw":"by the way"}})";
 constexpr const char* CAM_ON = R"({"macros":{"cam on":"cảm ơn"}})";
@@ -84,8 +70,7 @@ const Script WORD_END[] = {
      {{"a. .", "*"}, {" ", "P"}, {"b", "E|B|1"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Session, WordEnd, ::testing::ValuesIn(WORD_END),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Session, WordEnd, ::testing::ValuesIn(WORD_END), script_name);
 
 TEST_F(Session, WordEndRecordsHistoryAndLastWord) {
   open(REP);

@@ -7,22 +7,8 @@ namespace {
 
 using namespace zvn_session_test;
 
-constexpr OutputMode PRE = OutputMode::Preedit;
-constexpr OutputMode REP = OutputMode::Replace;
-
-struct Script {
-  const char* name;
-  OutputMode mode;
-  const char* patch;
-  std::vector<Step> steps;
-};
-
-class Word : public Session, public ::testing::WithParamInterface<Script> {};
-
-TEST_P(Word, Script) {
-  open(GetParam().mode, GetParam().patch);
-  script(GetParam().steps);
-}
+class Word : public Scripted {};
+TEST_P(Word, Script) { run_script(); }
 
 const Script WORD[] = {
     {"telex_aa_replace", REP, "{}", {{"a", "P"}, {"a", "R|â|1"}}},
@@ -85,8 +71,7 @@ const Script WORD[] = {
     {"spelling_check_off_composes", PRE, R"({"spell_check":false})", {{"case", "E|cáe|3"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Session, Word, ::testing::ValuesIn(WORD),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Session, Word, ::testing::ValuesIn(WORD), script_name);
 
 TEST_F(Session, WordCharacterTest) {
   ImeSession& s = open(PRE, R"({"bracket_keys":true})");
