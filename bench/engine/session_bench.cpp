@@ -17,33 +17,13 @@
 #include <memory>
 #include <new>
 
+#include "counting_new.h"
 #include "session.h"
 #include "testing.h"
 #include "typing_text.h"
 
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-std::atomic<std::ptrdiff_t> g_live_bytes{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (!p) throw std::bad_alloc();
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  g_live_bytes.fetch_add(static_cast<std::ptrdiff_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-  return p;
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-// Kept out of line so the compiler does not pair the free with a new-expression.
-[[gnu::noinline]] static void release(void* p) noexcept {
-  if (!p) return;
-  g_live_bytes.fetch_sub(static_cast<std::ptrdiff_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
+using zvn_test_support::g_allocations;
+using zvn_test_support::g_live_bytes;
 
 namespace {
 

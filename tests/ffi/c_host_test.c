@@ -115,7 +115,7 @@ static void test_charsets(void) {
   size_t length = 0;
   const uint8_t *bytes = zvn_charset_encode_bytes(session, "tcvn3", "\xC4\x91\xC6\xB0\xE1\xBB\x9Dng", &length);
   uint8_t copy[16];
-  CHECK(bytes != NULL && length == 4);
+  CHECK(bytes != NULL && length == 5);
   memcpy(copy, bytes, length);
   CHECK_TEXT(zvn_charset_decode_bytes(session, "TCVN3", copy, length), "\xC4\x91\xC6\xB0\xE1\xBB\x9Dng");
   CHECK(strncmp(zvn_charset_list(), "unicode\tUnicode (NFC)\n", 22) == 0);

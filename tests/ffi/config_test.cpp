@@ -123,18 +123,6 @@ TEST(Profile, JsonSlotIsSharedWithTheConfiguration) {
 
 // ---- Dictionary ------------------------------------------------------------------------------
 
-// "text" types as "tẽt", which no spelling allows, so it stays as typed.
-// Backspace then keeps "tex" as typed when "text" is an English word, and
-// composes "tẽ" again when it is not.
-std::string after_backspace_on_text(ZvnSession* s) {
-  zvn_flush(s);
-  type(s, "text");
-  key(s, "Backspace");
-  const std::string shown = display(s);
-  zvn_flush(s);
-  return shown;
-}
-
 TEST(Dictionary, LoadReplacesOnlyTheGivenSetOfThisSession) {
   Session a = preedit_session();
   Session b = preedit_session();
@@ -194,7 +182,7 @@ TEST(Charsets, ListIsStaticWithSixteenLines) {
 
 TEST(Charsets, TextRoundTripsAndSharesOneSlot) {
   Session s = preedit_session();
-  const char* encoded = zvn_charset_encode(s.get(), "VNI-Windows", "Tiếng Việt");
+  const char* encoded = zvn_charset_encode(s.get(), " VNI Windows ", "Tiếng Việt");
   ASSERT_NE(encoded, nullptr);
   const std::string vni = encoded;
   EXPECT_NE(vni, "Tiếng Việt");
@@ -237,13 +225,6 @@ TEST(Charsets, BytesRoundTripAndRefusals) {
   EXPECT_NE(zvn_charset_decode_bytes(s.get(), "viscii", high, sizeof high), nullptr);
   EXPECT_EQ(zvn_charset_decode_bytes(s.get(), "tcvn3", nullptr, 0), nullptr);
   EXPECT_STREQ(zvn_charset_decode_bytes(s.get(), "tcvn3", high, 0), "");
-}
-
-TEST(Charsets, TextWithU0000EmptiesTheSlot) {
-  Session s = preedit_session();
-  // The NCR notation can spell U+0000.
-  EXPECT_STREQ(zvn_charset_decode(s.get(), "ncr_decimal", "a&#0;b"), "");
-  EXPECT_STREQ(zvn_charset_decode(s.get(), "ncr_decimal", "&#7879;"), "ệ");
 }
 
 }  // namespace

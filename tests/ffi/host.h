@@ -80,6 +80,18 @@ inline std::string display(ZvnSession* s) {
   return text ? text : "(null)";
 }
 
+// The session's dictionary seen from outside: "text" types as "tẽt", which
+// no spelling allows, so it stays as typed; Backspace then keeps "tex" as
+// typed when "text" is an English word, and composes "tẽ" again when not.
+inline std::string after_backspace_on_text(ZvnSession* s) {
+  zvn_flush(s);
+  type(s, "text");
+  key(s, "Backspace");
+  const std::string shown = display(s);
+  zvn_flush(s);
+  return shown;
+}
+
 // UTF-16 length of a well-formed UTF-8 text.
 inline std::uint32_t utf16_length(std::string_view text) {
   std::uint32_t units = 0;

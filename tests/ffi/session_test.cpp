@@ -1,6 +1,5 @@
 // Session life, key and event exports, and the action record, as a host
 // sees them through zorvane.h.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,7 +40,9 @@ TEST(SessionNew, ConfigurationTextAndOutputMode) {
     SCOPED_TRACE(row.json ? row.json : "NULL");
     Session s = new_session(row.json, row.mode);
     ASSERT_EQ(s != nullptr, row.created);
-    if (s) EXPECT_EQ(key(s.get(), "a"), row.first_key);
+    if (s) {
+      EXPECT_EQ(key(s.get(), "a"), row.first_key);
+    }
   }
 }
 
@@ -103,9 +104,7 @@ TEST(ProcessKey, NamedKeysAndModifiers) {
 TEST(ProcessKey, NullKeyNameGivesTheZeroAction) {
   Session s = preedit_session();
   type(s.get(), "vie");
-  const ZvnAction a = zvn_process_key(s.get(), nullptr, false, false, false);
-  const ZvnAction zero{};
-  EXPECT_EQ(std::memcmp(&a, &zero, sizeof a), 0);
+  EXPECT_EQ(act(zvn_process_key(s.get(), nullptr, false, false, false)), Act::pass());
   EXPECT_EQ(display(s.get()), "vie");
 }
 
@@ -288,8 +287,9 @@ TEST(Events, FocusDecidesVietnameseAndToggleIsRememberedPerApplication) {
 
 TEST(NullArguments, EveryExportGivesItsNeutralResult) {
   ZvnSession* const none = nullptr;
-  const ZvnAction zero{};
-  auto is_zero = [&](const ZvnAction& a) { return std::memcmp(&a, &zero, sizeof a) == 0; };
+  auto is_zero = [](const ZvnAction& a) {
+    return a.kind == 0 && a.delete_utf16 == 0 && a.cursor_utf16 == 0 && a.pass_key == 0 && a.text == nullptr;
+  };
 
   zvn_session_free(none);
   zvn_reset(none);

@@ -16,15 +16,6 @@ namespace {
 constexpr int THREADS = 8;
 constexpr int ROUNDS = 40;
 
-// Backspace on "text" keeps it as typed only while "text" is English.
-std::string after_backspace_on_text(ZvnSession* s) {
-  type(s, "text");
-  key(s, "Backspace");
-  const std::string shown = display(s);
-  zvn_flush(s);
-  return shown;
-}
-
 TEST(Threads, SessionsCreatedUsedAndFreedAtOnce) {
   std::latch start(THREADS);
   std::atomic<int> failures{0};

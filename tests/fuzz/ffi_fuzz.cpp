@@ -27,7 +27,8 @@ class Input {
   }
   // Raw bytes, any value (a zero byte ends the text on the C side).
   std::string bytes(std::size_t max) {
-    const std::size_t n = std::min<std::size_t>(byte() % (max + 1), size_ - std::min(pos_, size_));
+    const std::size_t wanted = byte() % (max + 1);
+    const std::size_t n = std::min(wanted, size_ - std::min(pos_, size_));
     std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
     pos_ += n;
     return s;
