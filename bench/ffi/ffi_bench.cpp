@@ -15,6 +15,7 @@
 #include "typing_text.h"
 #include "zorvane.h"
 
+using zvn_test_support::g_allocations;
 using zvn_test_support::g_live_bytes;
 
 namespace {
@@ -37,8 +38,10 @@ void BM_ProcessKey(benchmark::State& state, const zvn_core::rules::InputMethodSp
   ZvnSession* session = zvn_session_new(config.c_str(), mode);
   zvn_focus_changed(session, "org.gnome.TextEditor");
   std::vector<std::int64_t> all;
-  all.reserve(keys.size() * 8);
+  all.reserve(keys.size() * 64);
+  std::size_t allocations = 0;
   for (auto _ : state) {
+    const std::size_t before = g_allocations.load();
     for (const std::string& key : keys) {
       const auto t0 = Clock::now();
       const ZvnAction action = zvn_process_key(session, key.c_str(), false, false, false);
@@ -46,6 +49,7 @@ void BM_ProcessKey(benchmark::State& state, const zvn_core::rules::InputMethodSp
       benchmark::DoNotOptimize(action);
       all.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
     }
+    allocations += g_allocations.load() - before;
   }
   zvn_session_free(session);
   std::sort(all.begin(), all.end());
@@ -53,6 +57,7 @@ void BM_ProcessKey(benchmark::State& state, const zvn_core::rules::InputMethodSp
   state.counters["p50_ns"] = pct(0.50);
   state.counters["p99_ns"] = pct(0.99);
   state.counters["max_ns"] = static_cast<double>(all.back());
+  state.counters["allocs_per_key"] = static_cast<double>(allocations) / static_cast<double>(all.size());
   state.SetItemsProcessed(static_cast<std::int64_t>(all.size()));
 }
 
@@ -93,20 +98,27 @@ void BM_SessionNewFree(benchmark::State& state) {
   state.counters["free_ns"] = free_ns / made;
 }
 
-// Live heap bytes of one idle session, the process-wide tables excluded.
+// Live heap bytes of one idle session, new and after a focus change and a
+// text before the caret; the process-wide tables, built by a first round,
+// excluded. All of it is given back when the session is freed.
 void BM_IdleSessionHeap(benchmark::State& state) {
-  zvn_session_free(zvn_session_new(nullptr, 0));
-  for (auto _ : state) {
+  const auto round = [](std::ptrdiff_t& created, std::ptrdiff_t& focused) {
     const std::ptrdiff_t start = g_live_bytes.load();
     ZvnSession* session = zvn_session_new(nullptr, 0);
-    const std::ptrdiff_t created = g_live_bytes.load() - start;
+    created = g_live_bytes.load() - start;
     zvn_focus_changed(session, "firefox");
     zvn_set_surrounding_text(session, "Xin chào ");
-    const std::ptrdiff_t focused = g_live_bytes.load() - start;
+    focused = g_live_bytes.load() - start;
     zvn_session_free(session);
+    return g_live_bytes.load() - start;
+  };
+  std::ptrdiff_t created = 0;
+  std::ptrdiff_t focused = 0;
+  round(created, focused);
+  for (auto _ : state) {
+    state.counters["after_free_bytes"] = static_cast<double>(round(created, focused));
     state.counters["new_bytes"] = static_cast<double>(created);
     state.counters["focused_bytes"] = static_cast<double>(focused);
-    state.counters["after_free_bytes"] = static_cast<double>(g_live_bytes.load() - start);
   }
 }
 
