@@ -160,7 +160,7 @@ ZVN_API const char *zvn_charset_decode(ZvnSession *session, const char *charset,
 ZVN_API const char *zvn_charset_decode_bytes(ZvnSession *session, const char *charset, const uint8_t *bytes, size_t length);
 /* Unicode text to the named charset, as UTF-8 text; valid until the next charset text call. */
 ZVN_API const char *zvn_charset_encode(ZvnSession *session, const char *charset, const char *text);
-/* Unicode text to the bytes of a single-byte charset, count in *length; not NUL-terminated; valid until the next call of this function. NULL when the charset cannot encode it. */
+/* Unicode text to the bytes of a single-byte charset, count in *length (if not NULL); not NUL-terminated; valid until this function next returns bytes. NULL when the charset cannot encode it. */
 ZVN_API const uint8_t *zvn_charset_encode_bytes(ZvnSession *session, const char *charset, const char *text, size_t *length);
 
 /* ---- Action planning ------------------------------------------------------ */
