@@ -289,7 +289,11 @@ JsonResult<json> parse_object(std::string_view text, Shape shape) {
 AppProfile read_profile(const json& value) {
   if (!value.is_object()) fail("invalid type: expected a profile object");
   AppProfile p;
-  for (const auto& [k, v] : value.get_ref<const json::object_t&>()) {
+  for (const auto& member : value.get_ref<const json::object_t&>()) {
+    // Named references rather than structured bindings, which some compilers
+    // cannot capture in the lambdas below.
+    const std::string& k = member.first;
+    const json& v = member.second;
     switch (index_of(PROFILE_KEYS, k)) {
       case 0: p.output_mode = optional_of<OutputMode>(v, [&](const json& x) { return as_enum(x, k, output_mode_from_name); }); break;
       case 1: p.backspace_delay_ms = as_u32(v, k); break;
