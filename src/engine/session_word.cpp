@@ -18,8 +18,6 @@ using zvn_core::transform::TransformResult;
 
 namespace {
 
-bool is_upper_letter(char32_t c) noexcept { return (c >= U'A' && c <= U'Z') || zvn_text::is_uppercase(c); }
-
 // Two capitals that start a Vietnamese word (ÂĂƯĐÊÔƠ) compose even under smart capitals.
 bool composing_capitals(char32_t a, char32_t b) noexcept {
   constexpr std::u32string_view PAIRS[] = {U"AA", U"AW", U"UW", U"DD", U"EE", U"OO", U"OW"};
@@ -126,7 +124,8 @@ bool ImeSession::take_back_previous_word() {
 
 std::string ImeSession::compute(bool final) {
   if (raw) return zvn_text::encode_utf8(keys);
-  if (config.smart_caps && keys.size() >= 2 && is_upper_letter(keys[0]) && is_upper_letter(keys[1]) &&
+  if (config.smart_caps && keys.size() >= 2 && zvn_text::is_uppercase(keys[0]) &&
+      zvn_text::is_uppercase(keys[1]) &&
       !composing_capitals(keys[0], keys[1])) {
     return zvn_text::encode_utf8(keys);
   }

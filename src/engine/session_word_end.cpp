@@ -41,9 +41,6 @@ std::optional<bool> starts_word(std::string_view text, std::size_t s) noexcept {
   return !joins_word(before);
 }
 
-bool is_upper_letter(char32_t c) noexcept { return (c >= U'A' && c <= U'Z') || zvn_text::is_uppercase(c); }
-bool is_lower_letter(char32_t c) noexcept { return (c >= U'a' && c <= U'z') || zvn_text::is_lowercase(c); }
-
 }  // namespace
 
 Action ImeSession::separator(char32_t c) {
@@ -151,10 +148,7 @@ Action ImeSession::finish(std::string text, std::optional<char32_t> key, bool pa
     last_word.reset();
   }
   const std::string end = key_text(key);
-  if (key) {
-    append_history(new_out);
-    append_history(end);
-  }
+  if (key) append_history(new_out + end);
   const bool from_document = committed_word.has_value();
   reset();
 
@@ -173,6 +167,7 @@ Action ImeSession::finish(std::string text, std::optional<char32_t> key, bool pa
 
 void ImeSession::append_history(std::string_view text) {
   history += text;
+  if (history.size() <= HISTORY_CHARS) return;  // never more characters than bytes
   const std::size_t chars = zvn_text::char_count(history);
   if (chars > HISTORY_CHARS) history.erase(0, zvn_text::byte_offset_of_char(history, chars - HISTORY_CHARS));
 }
@@ -191,11 +186,11 @@ std::optional<std::string> ImeSession::macro_text(std::string_view source, std::
   for (std::size_t pos = 0; pos < source.size(); ++chars) {
     const char32_t c = zvn_text::next_char(source, pos);
     if (chars == 0) first = c;
-    upper = upper || is_upper_letter(c);
-    lower = lower || is_lower_letter(c);
+    upper = upper || zvn_text::is_uppercase(c);  // A to Z included
+    lower = lower || zvn_text::is_lowercase(c);
   }
   if (upper && !lower && chars > 1) return zvn_text::to_upper(expansion);
-  if (!is_upper_letter(first)) return expansion;
+  if (!zvn_text::is_uppercase(first)) return expansion;
   std::size_t pos = 0;
   const char32_t head = zvn_text::next_char(expansion, pos);
   std::string capitalised = zvn_text::encode_utf8(zvn_text::to_upper(head));
