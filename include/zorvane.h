@@ -97,7 +97,8 @@ ZVN_API const char *zvn_version(void);
 ZVN_API ZvnSession *zvn_session_new(const char *config_json, int32_t output_mode);
 /* Frees the session and every pointer it handed out; NULL does nothing. */
 ZVN_API void zvn_session_free(ZvnSession *session);
-/* Drops the word in progress without output. */
+/* Drops the word in progress without output, and all the session knew of the text before the caret
+   (for Backspace, macros and capitals): call it when the caret moves or the text changes. */
 ZVN_API void zvn_reset(ZvnSession *session);
 /* One key by name ("a", "Backspace", "Left", ...) with three modifier flags; text in the action slot. */
 ZVN_API ZvnAction zvn_process_key(ZvnSession *session, const char *key, bool mod1, bool mod2, bool mod3);
@@ -126,9 +127,12 @@ ZVN_API bool zvn_is_enabled(ZvnSession *session);
 
 /* The configuration as compact JSON; valid until the next JSON call (this or zvn_app_profile_json). */
 ZVN_API const char *zvn_config_json(ZvnSession *session);
-/* Patches top-level configuration keys; false when the patch does not apply (nothing changes). */
+/* Patches top-level configuration keys; false when the patch does not apply (nothing changes).
+   The word in progress ends, and the action that ends it (in preedit mode, the commit of the word) is
+   dropped: zvn_apply_config_json hands it over. */
 ZVN_API bool zvn_set_config_json(ZvnSession *session, const char *patch_json);
-/* As zvn_set_config_json, and writes the action of ending the word to *action when not NULL. */
+/* As zvn_set_config_json, and hands over the action of ending the word in progress: writes it to
+   *action when not NULL. */
 ZVN_API bool zvn_apply_config_json(ZvnSession *session, const char *patch_json, ZvnAction *action);
 /* Raised each time the engine stores a toggled mode; re-read zvn_config_json when it changes. */
 ZVN_API uint64_t zvn_config_version(ZvnSession *session);

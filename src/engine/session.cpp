@@ -111,15 +111,19 @@ Action ImeSession::process_key(const KeyEvent& event) {
       Action action = word_end(std::nullopt);
       cap_next = config.auto_capitalize;
       sentence_end = false;
-      // A line starts: the history's last character ("." or ":" ending the
-      // line) no longer stands before the caret and must not make the next
-      // word a path, nor may a macro reach across the line break.
-      history.clear();
+      // A line starts: only the line break stands before the caret. The
+      // line's last character ("." or ":") must not make the next word a
+      // path, no macro may reach across the line break, and no word stands
+      // right before the caret to be taken back.
+      history.assign(1, '\n');
       return action;
     }
     case Key::Escape:
       return escape();
     default:
+      // The key may have changed the text before the caret, so the word it
+      // ends cannot be brought back by Backspace.
+      if (!keys.empty()) last_word.reset();
       return boundary_passthrough();
   }
 }
@@ -143,14 +147,17 @@ Action ImeSession::boundary_passthrough() { return end_word_and_pass(); }
 
 void ImeSession::clear_off_buffer() noexcept {
   off_buffer.clear();
-  off_overflow = false;
+  off_literal = false;
 }
 
 // Vietnamese off: only macros typed while it is off do anything.
 Action ImeSession::off_key(const KeyEvent& event) {
   const Key& key = event.key;
-  if (key.kind == Key::Modifier || key.is_navigation() || event.has_modifier() || field_kind == 4 ||
-      !config.macro_enabled || !config.macro_in_off_mode) {
+  // A modifier pressed alone (Shift for a capital) leaves the run whole, as
+  // it leaves a word alone with Vietnamese on.
+  if (key.kind == Key::Modifier) return Action::pass();
+  if (key.is_navigation() || event.has_modifier() || field_kind == 4 || !config.macro_enabled ||
+      !config.macro_in_off_mode) {
     clear_off_buffer();
     return Action::pass();
   }
@@ -158,18 +165,21 @@ Action ImeSession::off_key(const KeyEvent& event) {
     if (off_buffer.size() < OFF_BUFFER_CHARS) {
       off_buffer.push_back(key.ch);
     } else {
-      off_overflow = true;
+      // A run longer than the buffer is not the macro key: its last
+      // characters before the caret are not the ones kept.
+      off_literal = true;
     }
     return Action::pass();
   }
-  if (off_buffer.empty()) return Action::pass();
-  // A run longer than the buffer is not the macro key: its last characters
-  // before the caret are not the ones kept, so nothing may be replaced.
-  const bool overflowed = off_overflow;
-  const std::string typed = zvn_text::encode_utf8(off_buffer);
+  // The run ends here. A run right after a character of a path or an
+  // address ("abc.vn") is part of it, like a word typed there with
+  // Vietnamese on, and expands nothing; so is the next one after this key.
+  const bool expands = !off_buffer.empty() && !off_literal && output_mode == OutputMode::Replace;
+  const std::string typed = expands ? zvn_text::encode_utf8(off_buffer) : std::string();
   const std::size_t typed_chars = off_buffer.size();
   clear_off_buffer();
-  if (overflowed || output_mode == OutputMode::Preedit) return Action::pass();
+  off_literal = key.kind == Key::Char && is_path_char(key.ch);
+  if (!expands) return Action::pass();
   std::optional<std::string> m = macro_text(typed, typed);
   if (!m) return Action::pass();
   return Action::replace(std::move(*m), typed_chars, key.kind == Key::Char || key.kind == Key::Enter);
@@ -188,9 +198,32 @@ void ImeSession::reset() noexcept {
   keys.clear();
   shown_text.clear();
   raw = false;
+  kept_as_typed = false;
   undo_literal = false;
   composer.drop();
   committed_word.reset();
+}
+
+void ImeSession::forget_text_before() noexcept {
+  reset();
+  last_word.reset();
+  last_expansion.reset();
+  history.clear();
+  clear_off_buffer();
+}
+
+void ImeSession::reset_all() noexcept {
+  forget_text_before();
+  cap_next = false;
+  sentence_end = false;
+}
+
+// The keys as typed; for a word taken back from the document, its text
+// there followed by the keys typed after it, which is what the user typed.
+std::string ImeSession::typed_text() const {
+  if (!committed_word) return zvn_text::encode_utf8(keys);
+  const std::size_t from = std::min(committed_word->keys, keys.size());
+  return committed_word->text + zvn_text::encode_utf8(std::u32string_view(keys).substr(from));
 }
 
 }  // namespace zvn_engine::session

@@ -113,6 +113,7 @@ struct LastWord {
   std::u32string keys;
   std::string text;
   bool raw = false;
+  bool kept_as_typed = false;
   friend bool operator==(const LastWord&, const LastWord&) = default;
 };
 
@@ -170,7 +171,9 @@ struct ImeSession {
   std::string shown_text;    // the word as last shown, before the output form
   std::string history;       // finished words and separators, output form
   std::u32string off_buffer; // letters and digits typed while Vietnamese is off
-  bool off_overflow = false; // more than OFF_BUFFER_CHARS were typed in one run
+  // The run in off_buffer expands nothing: it follows a character of a path
+  // or an address, or it was longer than the buffer.
+  bool off_literal = false;
   AppProfile profile;
   std::optional<LastWord> last_word;
   std::optional<Expansion> last_expansion;
@@ -179,6 +182,9 @@ struct ImeSession {
   Ports ports;
   OutputMode output_mode;
   bool raw = false;
+  // The word stays as typed because of the character before it (a path, an
+  // address); Backspace then only takes its last character away.
+  bool kept_as_typed = false;
   bool undo_literal = false;
   bool cap_next = false;
   bool sentence_end = false;
@@ -198,6 +204,11 @@ struct ImeSession {
   std::string display() const;
   // Clears the word in progress (keys, text, composer, flags of the word).
   void reset() noexcept;
+  // Clears the word and all the session knows of the text around the caret:
+  // the finished word, a pending macro undo, the history, the off-mode
+  // buffer and the capitalisation flags. For a host whose caret moved or
+  // whose text changed under the session.
+  void reset_all() noexcept;
 
   Action backspace();
   Action escape();
@@ -213,6 +224,9 @@ struct ImeSession {
   // ---- Inside the engine ------------------------------------------------------
   static std::string out(UnicodeForm form, std::string_view text);
   Action boundary_passthrough();
+  // The characters after which a word is part of a path, an address or an
+  // identifier: "-", ".", "/", ":", "@", "\\" and "_".
+  static bool is_path_char(char32_t c) noexcept;
 
   // The word.
   bool is_word_char(char32_t c) const noexcept;
@@ -235,6 +249,8 @@ struct ImeSession {
  private:
   std::string out(std::string_view text) const { return out(config.unicode_form, text); }
   bool to_commit(std::string_view text) const noexcept;
+  void forget_text_before() noexcept;
+  std::string typed_text() const;
   Action end_word_and_pass();
   Action off_key(const KeyEvent& event);
   void clear_off_buffer() noexcept;

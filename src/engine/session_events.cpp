@@ -44,18 +44,21 @@ Action ImeSession::backspace() {
   }
   const bool from_document = committed_word.has_value();
   const std::size_t n = keys.size();
-  if (raw && n >= 2 && ascii_lower(keys[n - 1]) == ascii_lower(keys[n - 2])) {
+  if (raw && !kept_as_typed && n >= 2 && ascii_lower(keys[n - 1]) == ascii_lower(keys[n - 2])) {
     // A doubled last key: dropping one may make the word composable again.
     const std::u32string_view fewer = std::u32string_view(keys).substr(0, n - 1);
     raw = zvn_core::transform::transform(fewer, im(), opt(), false).restored;
-    committed_word.reset();
+    // A word taken from the document that stays as typed keeps its text
+    // there, as long as the keys that made it are all still here.
+    if (!raw || (committed_word && committed_word->keys >= n)) committed_word.reset();
     composer.drop();
     keys.pop_back();
     undo_literal = false;
     return show_after_backspace(from_document);
   }
 
-  std::optional<std::u32string> accepted = shorter_keys(shortened);
+  // A word kept as typed for the character before it only loses its last character.
+  std::optional<std::u32string> accepted = kept_as_typed ? std::nullopt : shorter_keys(shortened);
   committed_word.reset();
   if (accepted) {
     keys = std::move(*accepted);
@@ -113,24 +116,28 @@ void ImeSession::restore_last_word() {
   keys = std::move(word.keys);
   shown_text = std::move(word.text);
   raw = word.raw;
+  kept_as_typed = word.kept_as_typed;
   if (output_mode == OutputMode::Preedit) committed_word = CommittedWord{shown_text, keys.size()};
 }
 
 // ---- Escape and the events ----------------------------------------------------------------
 
+// The application may act on Escape itself (a cell or an address bar
+// reverts), and the word it ends is not in the history: what stands before
+// the caret is no longer what the session last saw there.
 Action ImeSession::escape() {
-  if (keys.empty()) return Action::pass();
-  return finish(zvn_text::encode_utf8(keys), std::nullopt, false);
+  history.clear();
+  if (keys.empty()) {
+    last_word.reset();
+    return Action::pass();
+  }
+  return finish(typed_text(), std::nullopt, false);
 }
 
 Action ImeSession::flush() {
   std::string text = display();
   const bool commit = to_commit(text);
-  reset();
-  last_word.reset();
-  last_expansion.reset();
-  history.clear();
-  clear_off_buffer();
+  forget_text_before();
   return commit ? Action::commit(std::move(text), false) : Action::pass();
 }
 

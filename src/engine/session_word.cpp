@@ -27,17 +27,10 @@ bool composing_capitals(char32_t a, char32_t b) noexcept {
   return false;
 }
 
-// A word typed right after one of these is part of a path, an address or an
-// identifier, and stays as typed.
+// A word typed right after a character of a path stays as typed. All of
+// them are ASCII, and no byte of a longer UTF-8 character is.
 bool ends_path(std::string_view history) noexcept {
-  if (history.empty()) return false;
-  // All of them are ASCII, and no byte of a longer UTF-8 character is.
-  switch (history.back()) {
-    case '-': case '.': case '/': case ':': case '@': case '\\': case '_':
-      return true;
-    default:
-      return false;
-  }
+  return !history.empty() && ImeSession::is_path_char(static_cast<unsigned char>(history.back()));
 }
 
 // The longest run at the end of the text of letters and combining marks.
@@ -56,6 +49,15 @@ std::string_view trailing_word(std::string_view text) noexcept {
 }
 
 }  // namespace
+
+bool ImeSession::is_path_char(char32_t c) noexcept {
+  switch (c) {
+    case U'-': case U'.': case U'/': case U':': case U'@': case U'\\': case U'_':
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool ImeSession::is_word_char(char32_t c) const noexcept {
   const char32_t lower = zvn_text::lower_one(c);
@@ -93,7 +95,10 @@ Action ImeSession::letter(char32_t c) {
     if (cap_next) key = zvn_text::upper_one(c);
     cap_next = false;
     sentence_end = false;
-    if (!take_back_previous_word()) raw = ends_path(history);
+    if (!take_back_previous_word()) {
+      kept_as_typed = ends_path(history);
+      raw = kept_as_typed;
+    }
   }
   const bool extend = composer.holds(keys);
   keys.push_back(key);
@@ -107,6 +112,10 @@ Action ImeSession::letter(char32_t c) {
 // tone or mark can still be added to it.
 bool ImeSession::take_back_previous_word() {
   if (!config.edit_previous_word || profile.edit_previous_word == false || !surround_ok) return false;
+  // The history ends with a separator the session let through itself, so
+  // no word stands right before the caret; a text that says otherwise is
+  // older than that key.
+  if (!history.empty()) return false;
   const std::optional<std::string> before = ports.surrounding->before_cursor(SURROUNDING_CHARS);
   if (!before) return false;
   const std::string_view word = trailing_word(*before);
@@ -119,29 +128,26 @@ bool ImeSession::take_back_previous_word() {
   committed_word = CommittedWord{composed, keys.size()};
   shown_text = std::move(composed);
   raw = false;
+  // The word the last separator ended no longer stands before the caret.
+  last_word.reset();
   return true;
 }
 
+// Wherever the word is shown as typed, a word taken from the document keeps
+// its text there and only the keys typed after it come back (typed_text).
 std::string ImeSession::compute(bool final) {
-  if (raw) return zvn_text::encode_utf8(keys);
+  if (raw) return typed_text();
   if (config.smart_caps && keys.size() >= 2 && zvn_text::is_uppercase(keys[0]) &&
       zvn_text::is_uppercase(keys[1]) &&
       !composing_capitals(keys[0], keys[1])) {
-    return zvn_text::encode_utf8(keys);
+    return typed_text();
   }
   const Composer& c = composer.holds(keys) ? composer.get() : composer.rebuild(im(), opt(), keys);
   TransformResult r = c.result(final);
   if (!r.undo_text.empty()) undo_literal = true;
   if (r.restored) {
     raw = true;
-    // A word taken from the document keeps its text; only the keys typed
-    // after it come back as typed.
-    if (committed_word) {
-      std::string text = committed_word->text;
-      const std::size_t from = std::min(committed_word->keys, keys.size());
-      text += zvn_text::encode_utf8(std::u32string_view(keys).substr(from));
-      return text;
-    }
+    if (committed_word) return typed_text();
   }
   return std::move(r.text);
 }

@@ -20,12 +20,7 @@ std::string key_text(std::optional<char32_t> key) {
 // the joiners of paths, addresses and identifiers.
 bool joins_word(char32_t c) noexcept {
   if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9')) return true;
-  switch (c) {
-    case U'_': case U'-': case U'.': case U'/': case U':': case U'@': case U'\\':
-      return true;
-    default:
-      return zvn_text::is_alphabetic(c) || zvn_text::is_numeric(c);
-  }
+  return ImeSession::is_path_char(c) || zvn_text::is_alphabetic(c) || zvn_text::is_numeric(c);
 }
 
 // Whether a match starting at byte `s` of `text` starts a word. Absent when
@@ -77,12 +72,18 @@ Action ImeSession::word_end(std::optional<char32_t> key) {
       if (std::optional<Action> expanded = multi_word_macro(t, key)) return std::move(*expanded);
     }
     const std::string typed = zvn_text::encode_utf8(keys);
+    // The undo puts back the word the user saw when the macro matched it,
+    // else the keys that matched.
+    bool matched_shown = true;
     std::optional<std::string> m = macro_of(shown_text);
-    if (!m) m = macro_of(typed);
+    if (!m) {
+      matched_shown = false;
+      m = macro_of(typed);
+    }
     if (m) {
       if (key && config.macro_undo) {
         const std::string k = key_text(key);
-        last_expansion = Expansion{out(*m) + k, typed + k};
+        last_expansion = Expansion{out(*m) + k, (matched_shown ? out(shown_text) : typed) + k};
       }
       t = std::move(*m);
     }
@@ -105,7 +106,8 @@ std::optional<Action> ImeSession::multi_word_macro(const std::string& t, std::op
     const std::size_t kl_chars = zvn_text::char_count(kl);
     if (kl_chars <= word_chars || (chosen && kl_chars <= chosen_chars)) continue;
     const std::size_t s = hay.size() - kl.size();
-    if (starts_word(hay, s) != true) continue;
+    // The key must reach back into the history, which the deletion counts.
+    if (s >= history.size() || starts_word(hay, s) != true) continue;
     // Where lower-casing changed lengths, the byte position found on the
     // lower-cased text may start elsewhere in the typed text.
     if (zvn_text::to_lower(std::string_view(hay).substr(s)) != kl) continue;
@@ -127,12 +129,16 @@ std::optional<Action> ImeSession::multi_word_macro(const std::string& t, std::op
   } else {
     last_expansion.reset();
   }
+  // The document holds the matched part of the history and the word as
+  // shown, both in the output form.
+  const std::size_t matched_chars =
+      zvn_text::char_count(std::string_view(history).substr(start)) + zvn_text::char_count(display());
   last_word.reset();
   history.assign(hay, 0, start);
   history += *m;
   history += end;
   reset();
-  return Action::replace(std::move(*m), zvn_text::char_count(k), true);
+  return Action::replace(std::move(*m), matched_chars, true);
 }
 
 Action ImeSession::finish(std::string text, std::optional<char32_t> key, bool pass) {
@@ -144,6 +150,7 @@ Action ImeSession::finish(std::string text, std::optional<char32_t> key, bool pa
     last_word->keys.swap(keys);
     last_word->text.swap(shown_text);
     last_word->raw = raw;
+    last_word->kept_as_typed = kept_as_typed;
   } else {
     last_word.reset();
   }

@@ -116,7 +116,9 @@ ZvnSession* zvn_session_new(const char* config_json, std::int32_t mode) {
 void zvn_session_free(ZvnSession* session) { delete session; }
 
 void zvn_reset(ZvnSession* session) {
-  guard(session, [](ZvnSession& s) { s.engine.reset(); });
+  // Hosts call it when the caret moves or the text changes under the
+  // session: what it knew of the text before the caret goes with the word.
+  guard(session, [](ZvnSession& s) { s.engine.reset_all(); });
 }
 
 ZvnAction zvn_process_key(ZvnSession* session, const char* key, bool mod1, bool mod2, bool mod3) {

@@ -87,10 +87,10 @@ TEST_F(Session, WordEndRecordsHistoryAndLastWord) {
   EXPECT_EQ(session->history, "việt  ");
 
   // Enter ends the word without adding it to the history, and starts a
-  // line that the history before it no longer describes.
+  // line: only the line break stands before the caret.
   type("ddi");
   run("<Enter>");
-  EXPECT_EQ(session->history, "");
+  EXPECT_EQ(session->history, "\n");
   EXPECT_FALSE(session->last_word.has_value());
 
   // A word given back as typed is remembered with its raw flag.
@@ -128,11 +128,11 @@ TEST_F(Session, MacroSpanningWordsRewritesHistoryAndRecordsUndo) {
   EXPECT_EQ(session->last_expansion->typed, "cam on ");
 
   // At Enter there is no end key: nothing to undo, and the new line
-  // starts with an empty history.
+  // starts with only the line break in the history.
   open(REP, R"({"macros":{"cam on":"cảm ơn"}})");
   type("cam on");
   EXPECT_EQ(run("<Enter>"), "R+|cảm ơn|6");
-  EXPECT_EQ(session->history, "");
+  EXPECT_EQ(session->history, "\n");
   EXPECT_FALSE(session->last_expansion.has_value());
 }
 
