@@ -1,0 +1,244 @@
+// The application's side of a host test: a document with a caret and a
+// preedit area. The host applies each action to it as a framework does (the
+// UTF-16 units deleted before the caret, the text inserted there, the key
+// delivered when the action says so), and the document handles the keys
+// that reach it as an editor would. Each character also remembers whether
+// it was typed through the session since the caret last moved or the
+// application last changed the text: the session may delete only those,
+// and the word it shows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zorvane.h"
+
+namespace zvn_host {
+
+// UTF-8 of well-formed text (the library's own, or the test's) to code points.
+inline std::u32string utf32(std::string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < len && i + k < text.size(); ++k) c = (c << 6) | (text[i + k] & 0x3F);
+    out.push_back(c);
+    i += len;
+  }
+  return out;
+}
+
+inline std::string utf8(std::u32string_view text) {
+  std::string out;
+  for (const char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+struct Document {
+  std::u32string text;
+  std::size_t caret = 0;
+  std::u32string preedit;
+  std::vector<bool> ours;  // per character: typed through the session
+
+  // What the last action deleted, nearest the caret last, with the marks.
+  std::u32string deleted;
+  std::vector<bool> deleted_ours;
+
+  // A text with the caret at '|', or at its end when there is none; the
+  // session put none of it there.
+  static Document parse(std::string_view with_caret) {
+    Document d;
+    const std::size_t bar = with_caret.find('|');
+    d.text = utf32(with_caret.substr(0, bar));
+    d.caret = d.text.size();
+    if (bar != std::string_view::npos) d.text += utf32(with_caret.substr(bar + 1));
+    d.ours.assign(d.text.size(), false);
+    return d;
+  }
+
+  // The text, with '|' at the caret unless it is at the end.
+  std::string render() const {
+    if (caret == text.size()) return utf8(text);
+    return utf8(std::u32string_view(text).substr(0, caret)) + "|" + utf8(std::u32string_view(text).substr(caret));
+  }
+
+  std::string before() const { return utf8(std::u32string_view(text).substr(0, caret)); }
+
+  void insert(std::u32string_view s) {
+    text.insert(caret, s);
+    ours.insert(ours.begin() + static_cast<std::ptrdiff_t>(caret), s.size(), true);
+    caret += s.size();
+  }
+
+  void erase_before(std::size_t chars) {
+    text.erase(caret - chars, chars);
+    ours.erase(ours.begin() + static_cast<std::ptrdiff_t>(caret - chars),
+               ours.begin() + static_cast<std::ptrdiff_t>(caret));
+    caret -= chars;
+  }
+
+  void move_to(std::size_t at) {
+    caret = std::min(at, text.size());
+    forget();
+  }
+
+  // The caret moved or the application changed the text: nothing before
+  // the caret is the session's any more.
+  void forget() { ours.assign(text.size(), false); }
+
+  // The application replaces the whole text (an undo, a cell that reverts).
+  void replace_all(std::string_view with_caret) { *this = parse(with_caret); }
+
+  // The application's own handling of a key that reaches it: a name of one
+  // character inserts it, the editing and navigation keys do what an editor
+  // does, a shortcut or any other key changes nothing.
+  void key(std::string_view name, bool modifier) {
+    if (modifier || name.empty()) return;
+    const std::u32string one = utf32(name);
+    if (one.size() == 1) {
+      insert(one);
+    } else if (name == "Enter") {
+      insert(U"\n");
+    } else if (name == "Tab") {
+      insert(U"\t");
+    } else if (name == "Backspace") {
+      if (caret > 0) erase_before(1);
+    } else if (name == "Delete") {
+      if (caret < text.size()) {
+        text.erase(caret, 1);
+        ours.erase(ours.begin() + static_cast<std::ptrdiff_t>(caret));
+      }
+    } else if (name == "Left") {
+      move_to(caret == 0 ? 0 : caret - 1);
+    } else if (name == "Right") {
+      move_to(caret + 1);
+    } else if (name == "Home" || name == "Up" || name == "PageUp") {
+      move_to(0);
+    } else if (name == "End" || name == "Down" || name == "PageDown") {
+      move_to(text.size());
+    }
+  }
+
+  // Applies an action that the key `name` caused (the empty name for an
+  // event that is no key). A deletion is in UTF-16 code units and must end
+  // on a character boundary within the text before the caret.
+  void apply(const ZvnAction& a, std::string_view name = {}, bool modifier = false) {
+    deleted.clear();
+    deleted_ours.clear();
+    switch (a.kind) {
+      case ZVN_ACTION_PASS:
+        key(name, modifier);
+        return;
+      case ZVN_ACTION_PREEDIT:
+        preedit = utf32(a.text);
+        return;
+      case ZVN_ACTION_REPLACE: {
+        std::size_t chars = 0;
+        std::uint32_t units = 0;
+        while (units < a.delete_utf16 && chars < caret) units += text[caret - ++chars] > 0xFFFF ? 2 : 1;
+        ASSERT_EQ(units, a.delete_utf16) << "the deletion passes the start of the text or cuts a character: \""
+                                         << render() << "\"";
+        deleted = text.substr(caret - chars, chars);
+        deleted_ours.assign(ours.begin() + static_cast<std::ptrdiff_t>(caret - chars),
+                            ours.begin() + static_cast<std::ptrdiff_t>(caret));
+        erase_before(chars);
+        break;
+      }
+      case ZVN_ACTION_COMMIT:
+        break;
+      default:
+        FAIL() << "action kind " << a.kind;
+    }
+    preedit.clear();
+    insert(utf32(a.text));
+    if (a.pass_key) key(name, modifier);
+  }
+};
+
+// How the host tells the session the text before the caret before each key.
+enum class Feed {
+  None,   // never
+  Fresh,  // as it stands
+  Late,   // as it stood before the previous key: the application had not yet handled it
+};
+
+// A host's loop over one session and one document.
+struct HostLoop {
+  ZvnSession* session;
+  Document doc;
+  Feed feed;
+  std::string late;  // Feed::Late: the text given before the next key
+
+  HostLoop(ZvnSession* s, Document d, Feed f) : session(s), doc(std::move(d)), feed(f), late(doc.before()) {}
+
+  // Whether the text given before the last key was the text standing before the caret.
+  bool given_fresh = false;
+
+  void give_text() {
+    given_fresh = feed == Feed::Fresh || (feed == Feed::Late && late == doc.before());
+    if (feed == Feed::Fresh) zvn_set_surrounding_text(session, doc.before().c_str());
+    if (feed == Feed::Late) {
+      zvn_set_surrounding_text(session, late.c_str());
+      late = doc.before();
+    }
+  }
+
+  // One key by name, as the user pressed it.
+  void press(const std::string& name, bool modifier = false) {
+    give_text();
+    doc.apply(zvn_process_key(session, name.c_str(), modifier, false, false), name, modifier);
+  }
+
+  // Each character of the text as a key.
+  void type(std::string_view keys) {
+    for (const char32_t c : utf32(keys)) press(utf8(std::u32string(1, c)));
+  }
+
+  // The application changed the text or moved the caret on its own; a late
+  // host catches up at once.
+  void caught_up() {
+    doc.forget();
+    late = doc.before();
+  }
+
+  // The user clicks right after the first `anchor` in the text (the host
+  // reports it to the session separately).
+  void click_after(std::string_view anchor) {
+    const std::size_t at = doc.text.find(utf32(anchor));
+    ASSERT_NE(at, std::u32string::npos) << "no \"" << anchor << "\" in \"" << doc.render() << "\"";
+    doc.move_to(at + utf32(anchor).size());
+    caught_up();
+  }
+
+  // zvn_reset: the session drops its word without output, and so does the
+  // preedit area.
+  void reset() {
+    zvn_reset(session);
+    doc.preedit.clear();
+  }
+};
+
+}  // namespace zvn_host

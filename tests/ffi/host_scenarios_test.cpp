@@ -1,0 +1,179 @@
+// Editing scenarios as a host drives them: a document with a caret, the
+// keys and events of the user, the application and the host, each action
+// applied to the document, and the document expected at the end. Rows come
+// in pairs where they can: a text the engine must leave alone, and beside
+// it the edit the engine is meant to make.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "document.h"
+#include "host.h"
+
+using namespace zvn_host;
+
+namespace {
+
+// Steps: "<Name>" is one key by name; "<@reset>", "<@cursor>", "<@toggle>"
+// are host calls; "<@click=TEXT>" puts the caret right after the first TEXT
+// in the document; "<@app=TEXT>" is the application replacing its whole
+// text (caret at '|', else at the end). Any other step is typed key by key.
+struct Scenario {
+  const char* name;
+  std::int32_t mode;  // 1 replace, 0 preedit
+  const char* config;
+  const char* document;  // caret at '|', else at the end
+  Feed feed;
+  std::vector<std::string> steps;
+  const char* expected;  // caret at '|' unless at the end
+};
+
+constexpr std::int32_t REP = 1;
+constexpr std::int32_t PRE = 0;
+constexpr Feed NONE = Feed::None;
+constexpr Feed FRESH = Feed::Fresh;
+constexpr Feed LATE = Feed::Late;
+
+const char* const CAM_ON = R"({"macros":{"cam on":"cảm ơn"}})";
+const char* const OFF_MACROS = R"({"macros":{"vn":"Việt Nam","app":"Ứng dụng"},"macro_in_off_mode":true})";
+const char* const KO_BIET_NFD = R"({"macros":{"ko biết":"không biết"},"unicode_form":"NFD"})";
+const char* const KO_BIET = R"({"macros":{"ko biết":"không biết"}})";
+
+const Scenario SCENARIOS[] = {
+    // A key outside the key table that ends a word may change the text: the
+    // word it ends is not brought back. Between words such a key keeps it.
+    {"other_key_ending_a_word_forgets_the_word_before", REP, nullptr, "", NONE,
+     {"a.k", "<Insert>", "<Backspace>", "s"}, "a.s"},
+    {"other_key_ending_a_word_forgets_the_word_before_preedit", PRE, nullptr, "", NONE,
+     {"a.k", "<Insert>", "<Backspace>", "s"}, "a.s"},
+    {"other_key_between_words_keeps_the_word_before", REP, nullptr, "", NONE,
+     {"vieetj ", "<F5>", "<Backspace>", "s"}, "viết"},
+    {"backspace_after_a_space_brings_the_word_back", REP, nullptr, "", NONE, {"vieetj ", "<Backspace>", "s"}, "viết"},
+    {"backspace_after_a_space_brings_the_word_back_preedit", PRE, nullptr, "", NONE,
+     {"vieetj ", "<Backspace>", "s"}, "viết"},
+
+    // A word taken back from the document replaces the word a separator
+    // ended: Backspace does not bring that one back.
+    {"taking_a_word_back_forgets_the_word_before", REP, nullptr, "", FRESH,
+     {"xa dư", "<F5>", "a", "<Backspace>", "<Backspace>", "<Backspace>", "<Backspace>", "d"}, "xad"},
+    {"the_word_before_the_caret_is_taken_back", REP, nullptr, "xin chao", FRESH, {"s"}, "xin cháo"},
+    {"the_word_before_the_caret_is_taken_back_preedit", PRE, nullptr, "xin chao", FRESH, {"s"}, "xin cháo"},
+
+    // A word taken back keeps its text wherever the word is shown as typed.
+    {"taken_back_word_left_as_typed", REP, nullptr, "Hà Nội", FRESH, {"ok "}, "Hà Nộiok "},
+    {"taken_back_word_left_as_typed_preedit", PRE, nullptr, "Hà Nội", FRESH, {"ok "}, "Hà Nộiok "},
+    {"taken_back_word_with_a_doubled_key_shortened", REP, nullptr, "Hà Nội", FRESH, {"oo", "<Backspace>", " "},
+     "Hà Nộio "},
+    {"taken_back_word_given_back_at_the_word_end", REP, nullptr, "", FRESH,
+     {"vieetj", "<Left>", "<Right>", "k "}, "việtk "},
+    {"taken_back_word_escaped", REP, nullptr, "Chào Việt", FRESH, {"s", "<Escape>"}, "Chào Việts"},
+    {"taken_back_word_in_capitals", REP, R"({"smart_caps":true})", "xin HÀN", FRESH, {"g "}, "xin HÀNg "},
+    {"taken_back_word_gets_a_tone", REP, nullptr, "Chào Việt", FRESH, {"s "}, "Chào Viết "},
+    {"typed_word_escaped", REP, nullptr, "", NONE, {"vieetj", "<Escape>"}, "vieetj"},
+
+    // A text before the caret given one key late still shows the word the
+    // separator (or line break) that the session let through has ended.
+    {"late_text_after_a_separator", REP, nullptr, "Nhà có con cho", LATE, {" sua"}, "Nhà có con cho sua"},
+    {"fresh_text_after_a_separator", REP, nullptr, "Nhà có con cho", FRESH, {" sua"}, "Nhà có con cho sua"},
+    {"late_text_after_a_line_break", REP, nullptr, "", LATE, {"cho", "<Enter>", "sang "}, "cho\nsang "},
+    {"late_text_after_a_line_break_preedit", PRE, nullptr, "", LATE, {"cho", "<Enter>", "sang "}, "cho\nsang "},
+
+    // A word kept as typed after a character of a path loses only its last
+    // character to Backspace; a word the spelling check gave back is
+    // composed again when its shorter keys make Vietnamese.
+    {"path_word_shortened", REP, nullptr, "", NONE, {"cd src/users", "<Backspace>"}, "cd src/user"},
+    {"path_word_shortened_preedit", PRE, nullptr, "", NONE, {"cd src/users", "<Backspace>"}, "cd src/user"},
+    {"address_word_shortened", REP, nullptr, "", NONE, {"www.tests", "<Backspace>"}, "www.test"},
+    {"path_word_brought_back_and_shortened", REP, nullptr, "", NONE,
+     {"cd src/users ", "<Backspace>", "<Backspace>"}, "cd src/user"},
+    {"path_typed_as_typed", REP, nullptr, "", NONE, {"cd src/users "}, "cd src/users "},
+    {"misspelt_word_composed_again", REP, nullptr, "", NONE, {"toansp", "<Backspace>"}, "toán"},
+    {"misspelt_path_word_shortened", REP, nullptr, "", NONE, {"src/toansp", "<Backspace>"}, "src/toans"},
+
+    // zvn_reset after a click: the words typed before it and the word the
+    // last space ended no longer stand before the caret.
+    {"reset_after_a_click_forgets_the_history", REP, CAM_ON, "Hôm nay trời đẹp. ", NONE,
+     {"cam ", "<@click=trời >", "<@reset>", "on "}, "Hôm nay trời on |đẹp. cam "},
+    {"cursor_move_after_a_click_forgets_the_history", REP, CAM_ON, "Hôm nay trời đẹp. ", NONE,
+     {"cam ", "<@click=trời >", "<@cursor>", "on "}, "Hôm nay trời on |đẹp. cam "},
+    {"reset_after_a_click_forgets_the_word_before", REP, nullptr, "Hôm nay ", NONE,
+     {"vieetj ", "<@click=Hôm >", "<@reset>", "<Backspace>", "s"}, "Hôms|nay việt "},
+    {"macro_over_two_words", REP, CAM_ON, "", NONE, {"cam on "}, "cảm ơn "},
+    {"reset_forgets_a_sentence_end", REP, R"({"auto_capitalize":true})", "", NONE, {"chao. ", "<@reset>", "ban "},
+     "chao. ban "},
+    {"sentence_end_capitalises_the_next_word", REP, R"({"auto_capitalize":true})", "", NONE, {"chao. ", "ban "},
+     "chao. Ban "},
+
+    // Escape reaches the application, which may change its text.
+    {"escape_then_the_application_changes_the_text", REP, nullptr, "", NONE,
+     {"vieetj ", "<Escape>", "<@app=Tổng >", "<Backspace>", "s"}, "Tổngs"},
+    {"escape_ending_a_word_then_a_macro_over_two_words", REP, CAM_ON, "", NONE,
+     {"cam ", "ab", "<Escape>", "on "}, "cam abon "},
+    {"escape_then_the_application_changes_the_text_fresh", REP, nullptr, "", FRESH,
+     {"vieetj ", "<Escape>", "<@app=Tổng >", "<Backspace>", "s"}, "Tống"},
+
+    // Macros typed while Vietnamese is off.
+    {"off_macro_after_a_path_character", REP, OFF_MACROS, "", NONE, {"<@toggle>", "xem abc.vn "}, "xem abc.vn "},
+    {"off_macro_after_an_address", REP, OFF_MACROS, "", NONE, {"<@toggle>", "mail me@vn "}, "mail me@vn "},
+    {"off_macro_run_kept_across_shift", REP, OFF_MACROS, "", NONE,
+     {"<@toggle>", "<Shift>", "W", "hats", "<Shift>", "A", "pp "}, "WhatsApp "},
+    {"off_macro_expands", REP, OFF_MACROS, "", NONE, {"<@toggle>", "xem vn "}, "xem Việt Nam "},
+    {"off_macro_after_shift", REP, OFF_MACROS, "", NONE, {"<@toggle>", "<Shift>", "A", "pp "}, "Ứng dụng "},
+    {"off_macro_ended_by_backspace", REP, OFF_MACROS, "", NONE, {"<@toggle>", "vn", "<Backspace>"}, "Việt Nam"},
+
+    // Backspace right after an expansion puts back what the user saw.
+    {"macro_undo_puts_back_the_word_as_shown", REP, R"({"macros":{"đt":"điện thoại"}})", "Số ", FRESH,
+     {"ddt ", "<Backspace>"}, "Số đt "},
+    {"macro_undo_puts_back_the_word_as_shown_nfd", REP, R"({"macros":{"đt":"điện thoại"},"unicode_form":"NFD"})",
+     "Số ", FRESH, {"ddt ", "<Backspace>"}, "Số đt "},
+    {"macro_undo_puts_back_the_keys_that_matched", REP, R"({"macros":{"vieetj":"Việt Nam"}})", "", FRESH,
+     {"vieetj ", "<Backspace>"}, "vieetj "},
+    {"macro_expands", REP, R"({"macros":{"đt":"điện thoại"}})", "Số ", FRESH, {"ddt "}, "Số điện thoại "},
+
+    // A macro over two words deletes what the document holds of them.
+    {"macro_over_two_words_in_nfd", REP, KO_BIET_NFD, "Tôi ", NONE, {"ko bieets "}, "Tôi không biết "},
+    {"macro_over_two_words_in_nfc", REP, KO_BIET, "Tôi ", NONE, {"ko bieets "}, "Tôi không biết "},
+};
+
+void PrintTo(const Scenario& sc, std::ostream* os) { *os << sc.name; }
+
+class HostScenario : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(HostScenario, DocumentEndsAsExpected) {
+  const Scenario& sc = GetParam();
+  Session s = new_session(sc.config, sc.mode);
+  ASSERT_NE(s, nullptr);
+  HostLoop host(s.get(), Document::parse(sc.document), sc.feed);
+  for (const std::string& step : sc.steps) {
+    SCOPED_TRACE(step);
+    if (step.size() > 2 && step.front() == '<' && step.back() == '>') {
+      const std::string inner = step.substr(1, step.size() - 2);
+      if (inner == "@reset") {
+        host.reset();
+      } else if (inner == "@cursor") {
+        host.doc.apply(zvn_cursor_moved(s.get()));
+      } else if (inner == "@toggle") {
+        host.doc.apply(zvn_toggle_vietnamese(s.get()));
+      } else if (inner.rfind("@click=", 0) == 0) {
+        host.click_after(inner.substr(7));
+      } else if (inner.rfind("@app=", 0) == 0) {
+        host.doc.replace_all(inner.substr(5));
+        host.caught_up();
+      } else {
+        ASSERT_NE(inner[0], '@') << "unknown event";
+        host.press(inner);
+      }
+    } else {
+      host.type(step);
+    }
+    ASSERT_FALSE(HasFatalFailure()) << "document: \"" << host.doc.render() << "\"";
+  }
+  host.doc.apply(zvn_flush(s.get()));
+  EXPECT_EQ(host.doc.render(), sc.expected);
+  EXPECT_TRUE(host.doc.preedit.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, HostScenario, ::testing::ValuesIn(SCENARIOS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
