@@ -74,12 +74,9 @@ Action ImeSession::word_end(std::optional<char32_t> key) {
     const std::string typed = zvn_text::encode_utf8(keys);
     // The undo puts back the word the user saw when the macro matched it,
     // else the keys that matched.
-    bool matched_shown = true;
     std::optional<std::string> m = macro_of(shown_text);
-    if (!m) {
-      matched_shown = false;
-      m = macro_of(typed);
-    }
+    const bool matched_shown = m.has_value();
+    if (!m) m = macro_of(typed);
     if (m) {
       if (key && config.macro_undo) {
         const std::string k = key_text(key);
