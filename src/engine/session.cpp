@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "diff.h"
 #include "session.h"
 #include "text.h"
 
@@ -36,6 +37,11 @@ bool is_ascii_digit(char32_t c) noexcept { return c >= U'0' && c <= U'9'; }
 }  // namespace
 
 // ---- Small types -------------------------------------------------------------
+
+Action Action::replace(std::string text, std::string deleted, bool pass_key) {
+  const std::size_t chars = zvn_text::char_count(deleted);
+  return Action{Replace, std::move(text), 0, chars, pass_key, std::move(deleted)};
+}
 
 Key Key::parse(std::string_view name) noexcept {
   if (!name.empty()) {
@@ -90,6 +96,12 @@ ImeSession::ImeSession(Ports ports_, OutputMode output_mode_)
 // ---- The road of a key -------------------------------------------------------------
 
 Action ImeSession::process_key(const KeyEvent& event) {
+  Action action = key_road(event);
+  note_action(action, &event);
+  return action;
+}
+
+Action ImeSession::key_road(const KeyEvent& event) {
   if (field_kind >= 1 && field_kind <= 3) return Action::pass();
   if (!vietnamese) return off_key(event);
 
@@ -176,13 +188,13 @@ Action ImeSession::off_key(const KeyEvent& event) {
   // Vietnamese on, and expands nothing; so is the next one after this key.
   const bool expands = !off_buffer.empty() && !off_literal && output_mode == OutputMode::Replace;
   const std::string typed = expands ? zvn_text::encode_utf8(off_buffer) : std::string();
-  const std::size_t typed_chars = off_buffer.size();
   clear_off_buffer();
   off_literal = key.kind == Key::Char && is_path_char(key.ch);
   if (!expands) return Action::pass();
   std::optional<std::string> m = macro_text(typed, typed);
   if (!m) return Action::pass();
-  return Action::replace(std::move(*m), typed_chars, key.kind == Key::Char || key.kind == Key::Enter);
+  // The run was let through key by key, so it stands before the caret as typed.
+  return Action::replace(std::move(*m), typed, key.kind == Key::Char || key.kind == Key::Enter);
 }
 
 // ---- Output form and the word's state --------------------------------------------------
@@ -198,32 +210,127 @@ void ImeSession::reset() noexcept {
   keys.clear();
   shown_text.clear();
   raw = false;
-  kept_as_typed = false;
+  origin = Origin::Typed;
   undo_literal = false;
   composer.drop();
   committed_word.reset();
 }
 
-void ImeSession::forget_text_before() noexcept {
-  reset();
+// What a finished word left behind: the word Backspace could bring back, a
+// pending macro undo, the history and the off-mode run.
+void ImeSession::forget_finished_text() noexcept {
   last_word.reset();
   last_expansion.reset();
   history.clear();
   clear_off_buffer();
 }
 
-void ImeSession::reset_all() noexcept {
-  forget_text_before();
+// The caret moved or the focus changed: nothing the session knew of the
+// text around the caret holds any more, and the host's next text before
+// the caret describes the new place.
+void ImeSession::caret_event() noexcept {
+  forget_finished_text();
   cap_next = false;
   sentence_end = false;
+  since_caret.tail.clear();
+  since_caret.removed = false;
+}
+
+void ImeSession::reset_all() noexcept {
+  reset();
+  caret_event();
 }
 
 // The keys as typed; for a word taken back from the document, its text
 // there followed by the keys typed after it, which is what the user typed.
 std::string ImeSession::typed_text() const {
-  if (!committed_word) return zvn_text::encode_utf8(keys);
+  if (origin != Origin::Document || !committed_word) return zvn_text::encode_utf8(keys);
   const std::size_t from = std::min(committed_word->keys, keys.size());
   return committed_word->text + zvn_text::encode_utf8(std::u32string_view(keys).substr(from));
+}
+
+// The action that turns the old text before the caret into the new one,
+// both in the output form.
+Action ImeSession::replace_by_diff(std::string_view old_out, std::string_view new_out, bool pass_key) const {
+  zvn_core::WordDiff d = zvn_core::diff(old_out, new_out);
+  const std::size_t old_chars = zvn_text::char_count(old_out);
+  std::string deleted(old_out.substr(zvn_text::byte_offset_of_char(old_out, old_chars - d.delete_count)));
+  return Action::replace(std::move(d.insert), std::move(deleted), pass_key);
+}
+
+// ---- What the session changed before the caret -------------------------------------------
+
+void ImeSession::note_action(const Action& action, const KeyEvent* event) {
+  switch (action.kind) {
+    case Action::Pass:
+      break;
+    case Action::Preedit:
+      return;
+    case Action::Replace:
+      note_removed(action.delete_count);
+      note_put(action.text);
+      if (!action.pass_key) return;
+      break;
+    case Action::Commit:
+      note_put(action.text);
+      if (!action.pass_key) return;
+      break;
+  }
+  if (event) note_key_delivered(*event);
+}
+
+// A key that reaches the application: a character or a line break it
+// inserts; any other key it handles itself (it may move the caret or
+// change the text), after which the host's text is the one to go by.
+void ImeSession::note_key_delivered(const KeyEvent& event) {
+  if (event.key.kind == Key::Modifier) return;
+  if (!event.has_modifier() && event.key.kind == Key::Char) {
+    note_put(event.key.ch);
+  } else if (!event.has_modifier() && event.key.kind == Key::Enter) {
+    note_put(U'\n');
+  } else {
+    since_caret.tail.clear();
+    since_caret.removed = false;
+  }
+}
+
+void ImeSession::note_put(std::string_view text) {
+  since_caret.tail += text;
+  // Only as much as a take-back reads is ever compared.
+  if (since_caret.tail.size() > 4 * SURROUNDING_CHARS) {
+    const std::size_t chars = zvn_text::char_count(since_caret.tail);
+    if (chars > SURROUNDING_CHARS) {
+      since_caret.tail.erase(0, zvn_text::byte_offset_of_char(since_caret.tail, chars - SURROUNDING_CHARS));
+    }
+  }
+}
+
+void ImeSession::note_put(char32_t c) {
+  char buf[4];
+  note_put(std::string_view(buf, zvn_text::encode_utf8(c, buf)));
+}
+
+void ImeSession::note_removed(std::size_t chars) {
+  if (chars == 0) return;
+  const std::size_t have = zvn_text::char_count(since_caret.tail);
+  if (chars >= have) {
+    // A text from the host may still show what went; nothing tells it apart.
+    since_caret.tail.clear();
+    since_caret.removed = true;
+  } else {
+    since_caret.tail.erase(zvn_text::byte_offset_of_char(since_caret.tail, have - chars));
+  }
+}
+
+// Whether a text before the caret from the host can show every change the
+// session knows of since the caret last moved.
+bool ImeSession::is_current(std::string_view text_before) const {
+  if (since_caret.removed) return false;
+  const std::string_view tail = since_caret.tail;
+  const std::size_t tail_chars = zvn_text::char_count(tail);
+  if (tail_chars <= SURROUNDING_CHARS) return text_before.ends_with(tail);
+  // The host's text was cut to as many characters as were asked for.
+  return text_before.ends_with(tail.substr(zvn_text::byte_offset_of_char(tail, tail_chars - SURROUNDING_CHARS)));
 }
 
 }  // namespace zvn_engine::session

@@ -89,16 +89,19 @@ struct Action {
   std::size_t cursor = 0;        // Preedit
   std::size_t delete_count = 0;  // Replace
   bool pass_key = false;         // Replace, Commit: deliver the key after the change
+  // Replace: the text the deletion removes, as the session knows it stands
+  // before the caret, so that the host's units are counted on it and never
+  // on a text from the host that may be late or missing.
+  std::string deleted;
 
   static Action pass() { return Action{}; }
   static Action preedit(std::string text, std::size_t cursor) {
-    return Action{Preedit, std::move(text), cursor, 0, false};
+    return Action{Preedit, std::move(text), cursor, 0, false, {}};
   }
-  static Action replace(std::string text, std::size_t delete_count, bool pass_key) {
-    return Action{Replace, std::move(text), 0, delete_count, pass_key};
-  }
+  // Deletes the characters of `deleted` before the caret and inserts `text`.
+  static Action replace(std::string text, std::string deleted, bool pass_key);
   static Action commit(std::string text, bool pass_key) {
-    return Action{Commit, std::move(text), 0, 0, pass_key};
+    return Action{Commit, std::move(text), 0, 0, pass_key, {}};
   }
 
   friend bool operator==(const Action&, const Action&) = default;
@@ -108,12 +111,30 @@ struct Action {
 // w as ư, bracket keys, quick Telex and macros, 0 and 5 are plain fields.
 using FieldKind = std::uint8_t;
 
-// The word a separator ended, kept so that Backspace can bring it back.
+// A word that already stands in the document while it is edited: its text
+// there, and how many of the first keys produced it.
+struct CommittedWord {
+  std::string text;
+  std::size_t keys = 0;
+  friend bool operator==(const CommittedWord&, const CommittedWord&) = default;
+};
+
+// Where the word in progress comes from. Every road that shows the word as
+// typed, and Backspace, read it.
+enum class Origin : std::uint8_t {
+  Typed,     // typed in this session: its keys are what the user typed
+  Document,  // taken back from the document: committed_word holds its text there
+  Path,      // typed right after a character of a path or an address: stays as typed
+};
+
+// The word a separator ended, kept so that Backspace can bring it back as
+// it was: its keys, its text, and where it came from.
 struct LastWord {
   std::u32string keys;
   std::string text;
   bool raw = false;
-  bool kept_as_typed = false;
+  Origin origin = Origin::Typed;
+  CommittedWord document;  // Origin::Document: its text in the document
   friend bool operator==(const LastWord&, const LastWord&) = default;
 };
 
@@ -125,12 +146,14 @@ struct Expansion {
   friend bool operator==(const Expansion&, const Expansion&) = default;
 };
 
-// A word that already stands in the document while it is edited: its text
-// there, and how many of the first keys produced it.
-struct CommittedWord {
-  std::string text;
-  std::size_t keys = 0;
-  friend bool operator==(const CommittedWord&, const CommittedWord&) = default;
+// What the session put or let through before the caret since the host's
+// text there was last known to be current (a caret event, a focus change,
+// or a key the application handled itself). A text from the host that
+// cannot show these changes is older than them.
+struct ChangesSinceCaret {
+  std::string tail;      // the last characters put or let through, output form
+  bool removed = false;  // text was deleted of which the tail keeps no trace
+  friend bool operator==(const ChangesSinceCaret&, const ChangesSinceCaret&) = default;
 };
 
 // The cached composer of the current word. Its storage is kept across
@@ -179,12 +202,11 @@ struct ImeSession {
   std::optional<Expansion> last_expansion;
   ComposerCache composer;
   std::optional<CommittedWord> committed_word;
+  Origin origin = Origin::Typed;
+  ChangesSinceCaret since_caret;
   Ports ports;
   OutputMode output_mode;
   bool raw = false;
-  // The word stays as typed because of the character before it (a path, an
-  // address); Backspace then only takes its last character away.
-  bool kept_as_typed = false;
   bool undo_literal = false;
   bool cap_next = false;
   bool sentence_end = false;
@@ -204,10 +226,9 @@ struct ImeSession {
   std::string display() const;
   // Clears the word in progress (keys, text, composer, flags of the word).
   void reset() noexcept;
-  // Clears the word and all the session knows of the text around the caret:
-  // the finished word, a pending macro undo, the history, the off-mode
-  // buffer and the capitalisation flags. For a host whose caret moved or
-  // whose text changed under the session.
+  // Clears the word and all the session knows of the text around the caret
+  // (caret_event). For a host whose caret moved or whose text changed under
+  // the session.
   void reset_all() noexcept;
 
   Action backspace();
@@ -248,9 +269,20 @@ struct ImeSession {
 
  private:
   std::string out(std::string_view text) const { return out(config.unicode_form, text); }
+  Action key_road(const KeyEvent& event);
   bool to_commit(std::string_view text) const noexcept;
-  void forget_text_before() noexcept;
+  void forget_finished_text() noexcept;
+  void caret_event() noexcept;
   std::string typed_text() const;
+  bool capitals_as_typed() const noexcept;
+  Action replace_by_diff(std::string_view old_out, std::string_view new_out, bool pass_key) const;
+  // Keeping since_caret up to date.
+  void note_action(const Action& action, const KeyEvent* event);
+  void note_key_delivered(const KeyEvent& event);
+  void note_put(std::string_view text);
+  void note_put(char32_t c);
+  void note_removed(std::size_t chars);
+  bool is_current(std::string_view text_before) const;
   Action end_word_and_pass();
   Action off_key(const KeyEvent& event);
   void clear_off_buffer() noexcept;
@@ -260,6 +292,7 @@ struct ImeSession {
   std::optional<Action> undo_expansion();
   void restore_last_word();
   std::optional<std::u32string> shorter_keys(std::string_view shortened);
+  Action shorten_as_typed(std::string_view shortened, bool from_document);
 };
 
 }  // namespace zvn_engine::session

@@ -43,22 +43,22 @@ Action ImeSession::backspace() {
     return action;
   }
   const bool from_document = committed_word.has_value();
+  // A word of a path or of the document shown as typed: the user did not
+  // type it as keys that could compose it, so it only loses its last character.
+  if (origin != Origin::Typed && (raw || capitals_as_typed())) return shorten_as_typed(shortened, from_document);
   const std::size_t n = keys.size();
-  if (raw && !kept_as_typed && n >= 2 && ascii_lower(keys[n - 1]) == ascii_lower(keys[n - 2])) {
+  if (raw && n >= 2 && ascii_lower(keys[n - 1]) == ascii_lower(keys[n - 2])) {
     // A doubled last key: dropping one may make the word composable again.
     const std::u32string_view fewer = std::u32string_view(keys).substr(0, n - 1);
     raw = zvn_core::transform::transform(fewer, im(), opt(), false).restored;
-    // A word taken from the document that stays as typed keeps its text
-    // there, as long as the keys that made it are all still here.
-    if (!raw || (committed_word && committed_word->keys >= n)) committed_word.reset();
+    committed_word.reset();
     composer.drop();
     keys.pop_back();
     undo_literal = false;
     return show_after_backspace(from_document);
   }
 
-  // A word kept as typed for the character before it only loses its last character.
-  std::optional<std::u32string> accepted = kept_as_typed ? std::nullopt : shorter_keys(shortened);
+  std::optional<std::u32string> accepted = shorter_keys(shortened);
   committed_word.reset();
   if (accepted) {
     keys = std::move(*accepted);
@@ -88,6 +88,25 @@ std::optional<std::u32string> ImeSession::shorter_keys(std::string_view shortene
   return rebuilt;
 }
 
+Action ImeSession::shorten_as_typed(std::string_view shortened, bool from_document) {
+  if (origin == Origin::Document && keys.size() > committed_word->keys) {
+    // A key typed after the document's word goes; with the last of them the
+    // word is the document's again, as it was taken back.
+    keys.pop_back();
+    if (keys.size() == committed_word->keys) {
+      raw = false;
+      undo_literal = false;
+    }
+    std::string text = compute(false);
+    return show(std::move(text), std::nullopt);
+  }
+  // A path word, or a word of which only the document's part is left.
+  keys = zvn_text::decode_utf8(shortened);
+  raw = true;
+  committed_word.reset();
+  return show_after_backspace(from_document);
+}
+
 Action ImeSession::show_after_backspace(bool from_document) {
   std::string text = compute(false);
   if (from_document) committed_word = CommittedWord{text, keys.size()};
@@ -101,9 +120,9 @@ std::optional<Action> ImeSession::undo_expansion() {
   Expansion e = std::move(*last_expansion);
   last_expansion.reset();
   const std::size_t n = zvn_text::char_count(e.inserted);
-  const std::optional<std::string> before = ports.surrounding->before_cursor(n);
+  std::optional<std::string> before = ports.surrounding->before_cursor(n);
   if (!before || out(*before) != e.inserted) return std::nullopt;
-  return Action::replace(std::move(e.typed), n, false);
+  return Action::replace(std::move(e.typed), std::move(*before), false);
 }
 
 // Backspace right after a separator: the application deletes the separator
@@ -116,8 +135,14 @@ void ImeSession::restore_last_word() {
   keys = std::move(word.keys);
   shown_text = std::move(word.text);
   raw = word.raw;
-  kept_as_typed = word.kept_as_typed;
-  if (output_mode == OutputMode::Preedit) committed_word = CommittedWord{shown_text, keys.size()};
+  origin = word.origin;
+  // A word of the document keeps its text there; in preedit mode any word
+  // brought back stands in the document.
+  if (origin == Origin::Document) {
+    committed_word = std::move(word.document);
+  } else if (output_mode == OutputMode::Preedit) {
+    committed_word = CommittedWord{shown_text, keys.size()};
+  }
 }
 
 // ---- Escape and the events ----------------------------------------------------------------
@@ -137,14 +162,17 @@ Action ImeSession::escape() {
 Action ImeSession::flush() {
   std::string text = display();
   const bool commit = to_commit(text);
-  forget_text_before();
-  return commit ? Action::commit(std::move(text), false) : Action::pass();
+  reset();
+  forget_finished_text();
+  if (!commit) return Action::pass();
+  Action action = Action::commit(std::move(text), false);
+  note_action(action, nullptr);
+  return action;
 }
 
 Action ImeSession::focus_changed(std::optional<std::string_view> app_id) {
   Action action = flush();
-  cap_next = false;
-  sentence_end = false;
+  caret_event();
   profile = ports::resolve_profile(config, app_id);
   const std::string id = ports::normalize_app_id(app_id);
 
@@ -168,10 +196,10 @@ Action ImeSession::focus_changed(std::optional<std::string_view> app_id) {
 }
 
 Action ImeSession::cursor_moved() {
-  cap_next = false;
-  sentence_end = false;
+  Action action = flush();
+  caret_event();
   surround_ok = false;
-  return flush();
+  return action;
 }
 
 Action ImeSession::toggle_vietnamese() {

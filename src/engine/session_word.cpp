@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "diff.h"
 #include "session.h"
 #include "text.h"
 
@@ -96,8 +95,8 @@ Action ImeSession::letter(char32_t c) {
     cap_next = false;
     sentence_end = false;
     if (!take_back_previous_word()) {
-      kept_as_typed = ends_path(history);
-      raw = kept_as_typed;
+      origin = ends_path(history) ? Origin::Path : Origin::Typed;
+      raw = origin == Origin::Path;
     }
   }
   const bool extend = composer.holds(keys);
@@ -117,7 +116,9 @@ bool ImeSession::take_back_previous_word() {
   // older than that key.
   if (!history.empty()) return false;
   const std::optional<std::string> before = ports.surrounding->before_cursor(SURROUNDING_CHARS);
-  if (!before) return false;
+  // A text that cannot yet show what the session last put or let through
+  // before the caret is older than that, and so is any word at its end.
+  if (!before || !is_current(*before)) return false;
   const std::string_view word = trailing_word(*before);
   if (word.empty() || out(word) != word) return false;
   std::string composed = zvn_text::nfc(word);
@@ -127,7 +128,10 @@ bool ImeSession::take_back_previous_word() {
   keys = std::move(*k);
   committed_word = CommittedWord{composed, keys.size()};
   shown_text = std::move(composed);
+  origin = Origin::Document;
   raw = false;
+  // The word now known to stand before the caret.
+  since_caret.tail.assign(word);
   // The word the last separator ended no longer stands before the caret.
   last_word.reset();
   return true;
@@ -136,12 +140,7 @@ bool ImeSession::take_back_previous_word() {
 // Wherever the word is shown as typed, a word taken from the document keeps
 // its text there and only the keys typed after it come back (typed_text).
 std::string ImeSession::compute(bool final) {
-  if (raw) return typed_text();
-  if (config.smart_caps && keys.size() >= 2 && zvn_text::is_uppercase(keys[0]) &&
-      zvn_text::is_uppercase(keys[1]) &&
-      !composing_capitals(keys[0], keys[1])) {
-    return typed_text();
-  }
+  if (raw || capitals_as_typed()) return typed_text();
   const Composer& c = composer.holds(keys) ? composer.get() : composer.rebuild(im(), opt(), keys);
   TransformResult r = c.result(final);
   if (!r.undo_text.empty()) undo_literal = true;
@@ -152,17 +151,24 @@ std::string ImeSession::compute(bool final) {
   return std::move(r.text);
 }
 
+// Smart capitals: a word that starts with two capitals stays as typed,
+// unless they compose a Vietnamese capital.
+bool ImeSession::capitals_as_typed() const noexcept {
+  return config.smart_caps && keys.size() >= 2 && zvn_text::is_uppercase(keys[0]) &&
+         zvn_text::is_uppercase(keys[1]) && !composing_capitals(keys[0], keys[1]);
+}
+
 Action ImeSession::show(std::string text, std::optional<char32_t> key) {
   const std::string old_out = out(shown_text);
   shown_text = std::move(text);
   std::string new_out = out(shown_text);
   if (output_mode == OutputMode::Replace || committed_word) {
-    zvn_core::WordDiff d = zvn_core::diff(old_out, new_out);
-    if (output_mode == OutputMode::Replace && key && d.delete_count == 0) {
+    Action action = replace_by_diff(old_out, new_out, false);
+    if (output_mode == OutputMode::Replace && key && action.delete_count == 0) {
       char buf[4];
-      if (d.insert == std::string_view(buf, zvn_text::encode_utf8(*key, buf))) return Action::pass();
+      if (action.text == std::string_view(buf, zvn_text::encode_utf8(*key, buf))) return Action::pass();
     }
-    return Action::replace(std::move(d.insert), d.delete_count, false);
+    return action;
   }
   const std::size_t chars = zvn_text::char_count(new_out);
   return Action::preedit(std::move(new_out), chars);

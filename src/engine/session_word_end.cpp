@@ -4,7 +4,6 @@
 // rules.
 #include <utility>
 
-#include "diff.h"
 #include "session.h"
 #include "text.h"
 
@@ -121,21 +120,20 @@ std::optional<Action> ImeSession::multi_word_macro(const std::string& t, std::op
   if (!m) return std::nullopt;
 
   const std::string end = key_text(key);
+  // The document holds the matched part of the history and the word as
+  // shown, both in the output form: that goes, and an undo puts it back.
+  std::string matched = history.substr(start) + display();
   if (key) {
-    last_expansion = Expansion{*m + end, k + end};
+    last_expansion = Expansion{*m + end, matched + end};
   } else {
     last_expansion.reset();
   }
-  // The document holds the matched part of the history and the word as
-  // shown, both in the output form.
-  const std::size_t matched_chars =
-      zvn_text::char_count(std::string_view(history).substr(start)) + zvn_text::char_count(display());
   last_word.reset();
   history.assign(hay, 0, start);
   history += *m;
   history += end;
   reset();
-  return Action::replace(std::move(*m), matched_chars, true);
+  return Action::replace(std::move(*m), std::move(matched), true);
 }
 
 Action ImeSession::finish(std::string text, std::optional<char32_t> key, bool pass) {
@@ -147,7 +145,13 @@ Action ImeSession::finish(std::string text, std::optional<char32_t> key, bool pa
     last_word->keys.swap(keys);
     last_word->text.swap(shown_text);
     last_word->raw = raw;
-    last_word->kept_as_typed = kept_as_typed;
+    last_word->origin = origin;
+    if (origin == Origin::Document && committed_word) {
+      last_word->document = *committed_word;
+    } else {
+      last_word->document.text.clear();
+      last_word->document.keys = 0;
+    }
   } else {
     last_word.reset();
   }
@@ -158,13 +162,9 @@ Action ImeSession::finish(std::string text, std::optional<char32_t> key, bool pa
 
   if (output_mode == OutputMode::Replace) {
     if (new_out == old_out) return Action::pass();
-    zvn_core::WordDiff d = zvn_core::diff(old_out, new_out);
-    return Action::replace(std::move(d.insert), d.delete_count, pass);
+    return replace_by_diff(old_out, new_out, pass);
   }
-  if (from_document) {
-    zvn_core::WordDiff d = zvn_core::diff(old_out, new_out + end);
-    return Action::replace(std::move(d.insert), d.delete_count, pass && !key);
-  }
+  if (from_document) return replace_by_diff(old_out, new_out + end, pass && !key);
   if (!key) return Action::commit(std::move(new_out), pass);
   return Action::commit(new_out + end, false);
 }

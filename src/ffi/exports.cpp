@@ -24,7 +24,6 @@ using zvn_ffi::guard;
 using zvn_ffi::NO_OFFSET;
 using zvn_ffi::ReadBorrow;
 using zvn_ffi::TextArg;
-using zvn_ffi::TextBefore;
 using zvn_ffi::WriteBorrow;
 
 namespace {
@@ -40,14 +39,10 @@ KeyEvent key_event(Key key, bool mod1, bool mod2, bool mod3) noexcept {
   return KeyEvent{key, {std::uint8_t{mod1}, std::uint8_t{mod2}, std::uint8_t{mod3}}};
 }
 
-// Runs one engine operation and converts its action, measuring a deletion
-// against the text noted by `note` before the operation.
+// Runs one engine operation and converts its action.
 template <class Operation>
-ZvnAction act(ZvnSession* session, TextBefore (*note)(const ZvnSession&), Operation&& operation) {
-  return guard(session, NO_ACTION, [&](ZvnSession& s) {
-    const TextBefore before = note(s);
-    return zvn_ffi::to_c(s, operation(s.engine), before);
-  });
+ZvnAction act(ZvnSession* session, Operation&& operation) {
+  return guard(session, NO_ACTION, [&](ZvnSession& s) { return zvn_ffi::to_c(s, operation(s.engine)); });
 }
 
 // Patches the stored configuration and reloads the engine from it; the
@@ -117,39 +112,49 @@ void zvn_session_free(ZvnSession* session) { delete session; }
 
 void zvn_reset(ZvnSession* session) {
   // Hosts call it when the caret moves or the text changes under the
-  // session: what it knew of the text before the caret goes with the word.
-  guard(session, [](ZvnSession& s) { s.engine.reset_all(); });
+  // session: what it knew of the text before the caret goes with the word,
+  // and so does the text the host gave for the old place.
+  guard(session, [](ZvnSession& s) {
+    zvn_ffi::forget_text_before_caret(s);
+    s.engine.reset_all();
+  });
 }
 
 ZvnAction zvn_process_key(ZvnSession* session, const char* key, bool mod1, bool mod2, bool mod3) {
   if (key == nullptr) return NO_ACTION;
-  return act(session, zvn_ffi::before_display, [&](ImeSession& e) {
+  return act(session, [&](ImeSession& e) {
     return e.process_key(key_event(Key::parse(key), mod1, mod2, mod3));
   });
 }
 
 ZvnAction zvn_process_char(ZvnSession* session, std::uint32_t code_point, bool mod1, bool mod2, bool mod3) {
   if (!is_scalar_value(code_point)) return NO_ACTION;
-  return act(session, zvn_ffi::before_display, [&](ImeSession& e) {
+  return act(session, [&](ImeSession& e) {
     return e.process_key(key_event(Key::character(code_point), mod1, mod2, mod3));
   });
 }
 
 ZvnAction zvn_flush(ZvnSession* session) {
-  return act(session, zvn_ffi::display_before, [](ImeSession& e) { return e.flush_composition(); });
+  return act(session, [](ImeSession& e) { return e.flush_composition(); });
 }
 
 ZvnAction zvn_cursor_moved(ZvnSession* session) {
-  return act(session, zvn_ffi::display_before, [](ImeSession& e) { return e.cursor_moved(); });
+  return guard(session, NO_ACTION, [](ZvnSession& s) {
+    zvn_ffi::forget_text_before_caret(s);
+    return zvn_ffi::to_c(s, s.engine.cursor_moved());
+  });
 }
 
 ZvnAction zvn_focus_changed(ZvnSession* session, const char* app_id) {
   return guard(session, NO_ACTION, [&](ZvnSession& s) {
     std::optional<std::string> app;
     if (app_id != nullptr) app = TextArg(app_id).str();
-    const TextBefore before = zvn_ffi::display_before(s);
-    WriteBorrow(s.record())->current_app = app;
-    return zvn_ffi::to_c(s, s.engine.focus_changed(app), before);
+    {
+      WriteBorrow shared(s.record());
+      shared->current_app = app;
+    }
+    zvn_ffi::forget_text_before_caret(s);
+    return zvn_ffi::to_c(s, s.engine.focus_changed(app));
   });
 }
 
@@ -162,16 +167,16 @@ void zvn_set_surrounding_text(ZvnSession* session, const char* text_before) {
 }
 
 ZvnAction zvn_toggle_vietnamese(ZvnSession* session) {
-  return act(session, zvn_ffi::display_before, [](ImeSession& e) { return e.toggle_vietnamese(); });
+  return act(session, [](ImeSession& e) { return e.toggle_vietnamese(); });
 }
 
 ZvnAction zvn_set_field_kind(ZvnSession* session, std::uint32_t field_kind) {
   const auto kind = static_cast<zvn_engine::session::FieldKind>(field_kind >= 6 ? 0 : field_kind);
-  return act(session, zvn_ffi::display_before, [&](ImeSession& e) { return e.set_field_kind(kind); });
+  return act(session, [&](ImeSession& e) { return e.set_field_kind(kind); });
 }
 
 ZvnAction zvn_set_output_mode(ZvnSession* session, std::int32_t mode) {
-  return act(session, zvn_ffi::display_before, [&](ImeSession& e) { return e.set_output_mode(output_mode(mode)); });
+  return act(session, [&](ImeSession& e) { return e.set_output_mode(output_mode(mode)); });
 }
 
 const char* zvn_display_text(ZvnSession* session) {
@@ -196,10 +201,9 @@ bool zvn_set_config_json(ZvnSession* session, const char* patch_json) {
 bool zvn_apply_config_json(ZvnSession* session, const char* patch_json, ZvnAction* action) {
   if (patch_json == nullptr) return false;
   return guard(session, false, [&](ZvnSession& s) {
-    const TextBefore before = zvn_ffi::display_before(s);
     const std::optional<Action> reloaded = apply_patch(s, patch_json);
     if (!reloaded) return false;
-    if (action != nullptr) *action = zvn_ffi::to_c(s, *reloaded, before);
+    if (action != nullptr) *action = zvn_ffi::to_c(s, *reloaded);
     return true;
   });
 }

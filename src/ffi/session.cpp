@@ -40,29 +40,7 @@ TextArg::TextArg(const char* text) : view_(text == nullptr ? std::string_view() 
   }
 }
 
-// ---- The text before an event ------------------------------------------------------------
-
-TextBefore before_display(const ZvnSession& session) {
-  TextBefore before = display_before(session);
-  before.falls_back_to_surrounding_ = true;
-  return before;
-}
-
-TextBefore display_before(const ZvnSession& session) {
-  TextBefore before;
-  before.shown_ = session.engine.shown_text;
-  before.form_ = session.engine.config.unicode_form;
-  return before;
-}
-
-std::string TextBefore::text(const ZvnSession& session) const {
-  // The display text is the shown word in the output form in force when it
-  // was noted; it is empty exactly when the word is.
-  if (!shown_.empty()) return ImeSession::out(form_, shown_);
-  if (!falls_back_to_surrounding_) return {};
-  const ReadBorrow shared(session.record());
-  return shared->surrounding.value_or(std::string());
-}
+void forget_text_before_caret(ZvnSession& session) { WriteBorrow(session.record())->surrounding.reset(); }
 
 // ---- Counting ------------------------------------------------------------------------------
 
@@ -74,21 +52,13 @@ std::uint32_t saturated(std::size_t n) noexcept {
 
 }  // namespace
 
-std::uint32_t deleted_units(std::string_view before, std::size_t chars) noexcept {
-  const std::size_t have = zvn_text::char_count(before);
-  const std::size_t within = std::min(chars, have);
-  const std::size_t start = zvn_text::byte_offset_of_char(before, have - within);
-  const std::size_t beyond = chars - within;
-  return saturated(zvn_text::utf16_length(before.substr(start)) + std::min(beyond, std::size_t{NO_OFFSET}));
-}
-
 std::uint32_t caret_units(std::string_view text, std::size_t chars) noexcept {
   return saturated(zvn_text::utf16_length(text.substr(0, zvn_text::byte_offset_of_char(text, chars))));
 }
 
 // ---- Actions ---------------------------------------------------------------------------------
 
-ZvnAction to_c(ZvnSession& session, const Action& action, const TextBefore& before) {
+ZvnAction to_c(ZvnSession& session, const Action& action) {
   ZvnAction out{};
   switch (action.kind) {
     case Action::Pass:
@@ -99,7 +69,7 @@ ZvnAction to_c(ZvnSession& session, const Action& action, const TextBefore& befo
       break;
     case Action::Replace:
       out.kind = ZVN_ACTION_REPLACE;
-      out.delete_utf16 = deleted_units(before.text(session), action.delete_count);
+      out.delete_utf16 = saturated(zvn_text::utf16_length(action.deleted));
       out.pass_key = action.pass_key ? 1 : 0;
       break;
     case Action::Commit:

@@ -102,38 +102,17 @@ class TextArg {
 
 // ---- Actions ---------------------------------------------------------------------------
 
-// The text a deletion is measured against, noted before the engine runs:
-// the word shown then, or, for key events when none is shown, the host's
-// text before the caret. Noting copies only the word; the text is made up
-// only for a replacement.
-class TextBefore {
- public:
-  std::string text(const ZvnSession& session) const;
-
- private:
-  friend TextBefore before_display(const ZvnSession& session);
-  friend TextBefore display_before(const ZvnSession& session);
-  std::string shown_;
-  zvn_engine::ports::UnicodeForm form_ = zvn_engine::ports::UnicodeForm::NFC;
-  bool falls_back_to_surrounding_ = false;
-};
-
-// Before a key event: the display text, else the text before the caret.
-TextBefore before_display(const ZvnSession& session);
-// Before any other event: the display text.
-TextBefore display_before(const ZvnSession& session);
-
-// UTF-16 code units in the last `chars` characters of `before`; characters
-// beyond its start count one unit each, so that the host deletes all the
-// engine asked for even when it reaches past the text the session knew.
-std::uint32_t deleted_units(std::string_view before, std::size_t chars) noexcept;
 // UTF-16 code units in the first `chars` characters of `text` (all of it when shorter).
 std::uint32_t caret_units(std::string_view text, std::size_t chars) noexcept;
 
 // The C record of an engine action; its text goes into the action slot
-// (a pass leaves the slot alone).
-ZvnAction to_c(ZvnSession& session, const zvn_engine::session::Action& action,
-               const TextBefore& before);
+// (a pass leaves the slot alone). A deletion counts the UTF-16 units of the
+// text the session knows it removes.
+ZvnAction to_c(ZvnSession& session, const zvn_engine::session::Action& action);
+
+// A caret event (zvn_reset, zvn_cursor_moved, a focus change): the text
+// before the caret the host gave earlier describes another place.
+void forget_text_before_caret(ZvnSession& session);
 
 // ---- Planning --------------------------------------------------------------------------
 

@@ -212,6 +212,13 @@ struct HostLoop {
     doc.apply(zvn_process_key(session, name.c_str(), modifier, false, false), name, modifier);
   }
 
+  // One key by code point (zvn_process_char).
+  void press_char(char32_t c) {
+    give_text();
+    doc.apply(zvn_process_char(session, static_cast<std::uint32_t>(c), false, false, false),
+              utf8(std::u32string(1, c)));
+  }
+
   // Each character of the text as a key.
   void type(std::string_view keys) {
     for (const char32_t c : utf32(keys)) press(utf8(std::u32string(1, c)));

@@ -14,10 +14,12 @@ using namespace zvn_host;
 
 namespace {
 
-// Steps: "<Name>" is one key by name; "<@reset>", "<@cursor>", "<@toggle>"
-// are host calls; "<@click=TEXT>" puts the caret right after the first TEXT
-// in the document; "<@app=TEXT>" is the application replacing its whole
-// text (caret at '|', else at the end). Any other step is typed key by key.
+// Steps: "<Name>" is one key by name; "<#HEX>" is one key by code point;
+// "<@reset>", "<@cursor>", "<@toggle>", "<@flush>", "<@kind=N>" are host
+// calls; "<@give>" gives the text before the caret as it stands, once;
+// "<@click=TEXT>" puts the caret right after the first TEXT in the
+// document; "<@app=TEXT>" is the application replacing its whole text
+// (caret at '|', else at the end). Any other step is typed key by key.
 struct Scenario {
   const char* name;
   std::int32_t mode;  // 1 replace, 0 preedit
@@ -71,12 +73,65 @@ const Scenario SCENARIOS[] = {
     {"taken_back_word_gets_a_tone", REP, nullptr, "Chào Việt", FRESH, {"s "}, "Chào Viết "},
     {"typed_word_escaped", REP, nullptr, "", NONE, {"vieetj", "<Escape>"}, "vieetj"},
 
+    // A word brought back after its separator keeps what it was: a word of
+    // the document shows the document's text and the keys typed after it;
+    // a word typed in this session is composed again and Escape gives its keys.
+    {"restored_document_word_left_as_typed", REP, nullptr, "Hà Nội", FRESH, {"ok ", "<Backspace>", "x"},
+     "Hà Nộiokx"},
+    {"restored_document_word_left_as_typed_preedit", PRE, nullptr, "Hà Nội", FRESH, {"ok ", "<Backspace>", "x"},
+     "Hà Nộiokx"},
+    {"restored_document_word_escaped", REP, nullptr, "Chào Việt", FRESH, {"t ", "<Backspace>", "<Escape>"},
+     "Chào Việtt"},
+    {"restored_document_word_ended_again", REP, nullptr, "đẹp", FRESH, {"r ", "<Backspace>", " "}, "đẹpr "},
+    {"restored_document_word_vni", REP, R"({"input_method":"vni"})", "Hà Nội", FRESH, {"ok ", "<Backspace>", "x"},
+     "Hà Nộiokx"},
+    {"restored_document_word_viqr", REP, R"({"input_method":"viqr"})", "Chào Việt", FRESH,
+     {"t ", "<Backspace>", "<Escape>"}, "Chào Việtt"},
+    {"restored_document_word_in_capitals", REP, R"({"smart_caps":true})", "xin HÀN", FRESH,
+     {"g ", "<Backspace>", "x"}, "xin HÀNgx"},
+    {"restored_document_word_gets_a_tone", REP, nullptr, "Chào Viêt", FRESH, {"j ", "<Backspace>", "s"},
+     "Chào Viết"},
+    {"restored_typed_word_escaped", REP, nullptr, "", NONE, {"vieetj ", "<Backspace>", "<Escape>"}, "vieetj"},
+    {"restored_typed_word_escaped_preedit", PRE, nullptr, "", NONE, {"vieetj ", "<Backspace>", "<Escape>"},
+     "vieetj"},
+
+    // Backspace on a word of the document shown as typed takes only its
+    // last character: the document's part is never recomposed.
+    {"document_word_as_typed_shortened", REP, nullptr, "Hà Nội", FRESH, {"ooo", "<Backspace>"}, "Hà Nộioo"},
+    {"document_word_as_typed_shortened_preedit", PRE, nullptr, "Hà Nội", FRESH, {"ooo", "<Backspace>"},
+     "Hà Nộioo"},
+    {"document_word_in_capitals_shortened", REP, R"({"smart_caps":true})", "NỘI", FRESH, {"i", "<Backspace>"},
+     "NỘI"},
+    {"document_word_as_typed_shortened_vni", REP, R"({"input_method":"vni"})", "Chào", FRESH,
+     {"rrr", "<Backspace>", "<Backspace>"}, "Chàor"},
+    {"document_word_shortened_back_to_itself_takes_a_tone", REP, nullptr, "Hà Noi", FRESH,
+     {"k", "<Backspace>", "j"}, "Hà Nọi"},
+    {"path_word_with_a_doubled_key_shortened", REP, nullptr, "", NONE, {"cd src/aaa", "<Backspace>"}, "cd src/aa"},
+
     // A text before the caret given one key late still shows the word the
     // separator (or line break) that the session let through has ended.
     {"late_text_after_a_separator", REP, nullptr, "Nhà có con cho", LATE, {" sua"}, "Nhà có con cho sua"},
     {"fresh_text_after_a_separator", REP, nullptr, "Nhà có con cho", FRESH, {" sua"}, "Nhà có con cho sua"},
     {"late_text_after_a_line_break", REP, nullptr, "", LATE, {"cho", "<Enter>", "sang "}, "cho\nsang "},
-    {"late_text_after_a_line_break_preedit", PRE, nullptr, "", LATE, {"cho", "<Enter>", "sang "}, "cho\nsang "},
+    // A text given one key late cannot show a separator or line break the
+    // session let through (in any mode, across flushes), nor a word it
+    // emptied itself: no word is taken back from it until the text is the
+    // host's again.
+    {"late_text_after_a_toggle", REP, nullptr, "", LATE, {"<@toggle>", "cho ", "<@toggle>", "s"}, "cho s"},
+    {"late_text_after_a_flush", REP, nullptr, "", LATE, {"cho ", "<@flush>", "s"}, "cho s"},
+    {"late_text_after_a_line_break_and_a_flush", REP, nullptr, "", LATE, {"cho", "<Enter>", "<@flush>", "s"},
+     "cho\ns"},
+    {"late_text_after_a_line_break_and_a_flush_preedit", PRE, nullptr, "cho", LATE, {"<Enter>", "<@flush>", "s"},
+     "cho\ns"},
+    {"late_text_after_a_field_kind_change", REP, nullptr, "", LATE, {"<@kind=2>", "cho ", "<@kind=0>", "s"},
+     "cho s"},
+    {"late_text_after_a_word_emptied_by_backspace", REP, nullptr, "xin ", LATE, {"a", "<Backspace>", "s"},
+     "xin s"},
+    {"late_text_after_letters_and_a_flush", REP, nullptr, "", LATE, {"cam", "<@flush>", "s"}, "cams"},
+    {"fresh_text_after_a_toggle", REP, nullptr, "", FRESH, {"<@toggle>", "cho", "<@toggle>", "s"}, "chó"},
+    {"fresh_text_after_a_flush", REP, nullptr, "", FRESH, {"cham", "<@flush>", "f"}, "chàm"},
+    {"late_text_caught_up_by_a_backspace_the_application_handles", REP, nullptr, "xin chao ", LATE,
+     {"<Backspace>", "<Right>", "s"}, "xin cháo"},
 
     // A word kept as typed after a character of a path loses only its last
     // character to Backspace; a word the spelling check gave back is
@@ -99,6 +154,11 @@ const Scenario SCENARIOS[] = {
     {"reset_after_a_click_forgets_the_word_before", REP, nullptr, "Hôm nay ", NONE,
      {"vieetj ", "<@click=Hôm >", "<@reset>", "<Backspace>", "s"}, "Hôms|nay việt "},
     {"macro_over_two_words", REP, CAM_ON, "", NONE, {"cam on "}, "cảm ơn "},
+    // zvn_reset forgets the text before the caret the host gave before it.
+    {"reset_forgets_the_text_before_the_caret", REP, nullptr, "xin chao", NONE,
+     {"<@give>", "<@click=xin >", "<@reset>", "s"}, "xin s|chao"},
+    {"text_given_after_a_reset_is_used", REP, nullptr, "xin chao", NONE,
+     {"<@give>", "<@click=xin >", "<@reset>", "<@click=chao>", "<@give>", "s"}, "xin cháo"},
     {"reset_forgets_a_sentence_end", REP, R"({"auto_capitalize":true})", "", NONE, {"chao. ", "<@reset>", "ban "},
      "chao. ban "},
     {"sentence_end_capitalises_the_next_word", REP, R"({"auto_capitalize":true})", "", NONE, {"chao. ", "ban "},
@@ -133,6 +193,12 @@ const Scenario SCENARIOS[] = {
     // A macro over two words deletes what the document holds of them.
     {"macro_over_two_words_in_nfd", REP, KO_BIET_NFD, "Tôi ", NONE, {"ko bieets "}, "Tôi không biết "},
     {"macro_over_two_words_in_nfc", REP, KO_BIET, "Tôi ", NONE, {"ko bieets "}, "Tôi không biết "},
+    {"macro_over_two_words_after_a_character_above_u_ffff", REP, R"({"macros":{"\ud83d\ude00 ok":"great"}})",
+     "Tôi ", NONE, {"<#1F600>", " ok "}, "Tôi great "},
+    {"off_macro_after_a_character_above_u_ffff_late", REP, OFF_MACROS, "\U0001F600", LATE, {"<@toggle>", "vn "},
+     "\U0001F600Việt Nam "},
+    {"macro_over_two_words_undone", REP, KO_BIET, "", FRESH, {"Ko bieest ", "<Backspace>"}, "Ko biết "},
+    {"macro_over_two_words_undone_as_typed", REP, CAM_ON, "", FRESH, {"Cam on ", "<Backspace>"}, "Cam on "},
 };
 
 void PrintTo(const Scenario& sc, std::ostream* os) { *os << sc.name; }
@@ -154,6 +220,14 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
         host.doc.apply(zvn_cursor_moved(s.get()));
       } else if (inner == "@toggle") {
         host.doc.apply(zvn_toggle_vietnamese(s.get()));
+      } else if (inner == "@flush") {
+        host.doc.apply(zvn_flush(s.get()));
+      } else if (inner.rfind("@kind=", 0) == 0) {
+        host.doc.apply(zvn_set_field_kind(s.get(), static_cast<std::uint32_t>(std::stoul(inner.substr(6)))));
+      } else if (inner == "@give") {
+        zvn_set_surrounding_text(s.get(), host.doc.before().c_str());
+      } else if (inner[0] == '#') {
+        host.press_char(static_cast<char32_t>(std::stoul(inner.substr(1), nullptr, 16)));
       } else if (inner.rfind("@click=", 0) == 0) {
         host.click_after(inner.substr(7));
       } else if (inner.rfind("@app=", 0) == 0) {

@@ -115,46 +115,49 @@ TEST(DictionaryHandle, DefaultIsSharedAndCopiedBeforeAChange) {
 
 TEST(ToC, CountsUtf16UnitsOfCharacters) {
   Session s = new_session();
-  const zvn_ffi::TextBefore none = zvn_ffi::display_before(*s);
 
-  ZvnAction a = zvn_ffi::to_c(*s, Action::preedit("\U0001F600a", 2), none);
+  ZvnAction a = zvn_ffi::to_c(*s, Action::preedit("\U0001F600a", 2));
   EXPECT_EQ(a.kind, 1u);
   EXPECT_EQ(a.cursor_utf16, 3u);
-  EXPECT_EQ(zvn_ffi::to_c(*s, Action::preedit("\U0001F600a", 5), none).cursor_utf16, 3u);
-  EXPECT_EQ(zvn_ffi::to_c(*s, Action::preedit("ab", 0), none).cursor_utf16, 0u);
+  EXPECT_EQ(zvn_ffi::to_c(*s, Action::preedit("\U0001F600a", 5)).cursor_utf16, 3u);
+  EXPECT_EQ(zvn_ffi::to_c(*s, Action::preedit("ab", 0)).cursor_utf16, 0u);
 
-  EXPECT_EQ(zvn_ffi::deleted_units("ab\U0001F600", 2), 3u);
-  EXPECT_EQ(zvn_ffi::deleted_units("ab\U0001F600", 3), 4u);
-  EXPECT_EQ(zvn_ffi::deleted_units("ab\U0001F600", 0), 0u);
-  // Characters beyond the text count one unit each.
-  EXPECT_EQ(zvn_ffi::deleted_units("\U0001F600", 4), 5u);
-  EXPECT_EQ(zvn_ffi::deleted_units("", 7), 7u);
-  EXPECT_EQ(zvn_ffi::deleted_units("", std::size_t{1} << 40), 0xFFFFFFFFu);
+  // A deletion counts the units of the text the session removes.
+  a = zvn_ffi::to_c(*s, Action::replace("x", "b\U0001F600", true));
+  EXPECT_EQ(a.kind, 2u);
+  EXPECT_EQ(a.delete_utf16, 3u);
+  EXPECT_EQ(a.pass_key, 1u);
+  EXPECT_STREQ(a.text, "x");
+  EXPECT_EQ(zvn_ffi::to_c(*s, Action::replace("", "", false)).delete_utf16, 0u);
 
-  a = zvn_ffi::to_c(*s, Action::commit(std::string("a\0b", 3), true), none);
+  a = zvn_ffi::to_c(*s, Action::commit(std::string("a\0b", 3), true));
   EXPECT_EQ(a.kind, 3u);
   EXPECT_EQ(a.pass_key, 1u);
   EXPECT_STREQ(a.text, "ab");
-  const ZvnAction pass = zvn_ffi::to_c(*s, Action::pass(), none);
+  const ZvnAction pass = zvn_ffi::to_c(*s, Action::pass());
   EXPECT_EQ(pass.text, nullptr);
   EXPECT_STREQ(a.text, "ab");  // a pass leaves the slot alone
 }
 
-TEST(ToC, TextBeforeAKeyFallsBackToTheHostsText) {
+TEST(ToC, CaretEventsForgetTheHostsText) {
   Session s = new_session(nullptr, 1);
+  const auto given = [&] { return ReadBorrow(s->record())->surrounding; };
   zvn_set_surrounding_text(s.get(), "x\U0001F600");
-  EXPECT_EQ(zvn_ffi::before_display(*s).text(*s), "x\U0001F600");
-  EXPECT_EQ(zvn_ffi::display_before(*s).text(*s), "");
+  ASSERT_EQ(given(), "x\U0001F600");
+  zvn_reset(s.get());
+  EXPECT_EQ(given(), std::nullopt);
+  zvn_set_surrounding_text(s.get(), "xin");
+  zvn_cursor_moved(s.get());
+  EXPECT_EQ(given(), std::nullopt);
+  zvn_set_surrounding_text(s.get(), "xin");
+  zvn_focus_changed(s.get(), "kate");
+  EXPECT_EQ(given(), std::nullopt);
+  // Keys and the other events keep it.
+  zvn_set_surrounding_text(s.get(), "xin");
   zvn_process_key(s.get(), "a", false, false, false);
-  EXPECT_EQ(zvn_ffi::before_display(*s).text(*s), "a");
-
-  // Noted in the output form in force when noted.
-  Session nfd = new_session(R"({"unicode_form":"NFD"})");
-  zvn_process_key(nfd.get(), "a", false, false, false);
-  zvn_process_key(nfd.get(), "s", false, false, false);
-  const zvn_ffi::TextBefore noted = zvn_ffi::display_before(*nfd);
-  ASSERT_TRUE(zvn_set_config_json(nfd.get(), R"({"unicode_form":"NFC"})"));
-  EXPECT_EQ(noted.text(*nfd), "a\u0301");
+  zvn_flush(s.get());
+  zvn_toggle_vietnamese(s.get());
+  EXPECT_EQ(given(), "xin");
 }
 
 // ---- Recovery from faults ------------------------------------------------------------------------

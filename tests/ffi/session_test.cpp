@@ -123,42 +123,39 @@ TEST(ProcessChar, OnlyScalarValuesReachTheEngine) {
 
 // ---- Counting in UTF-16 -------------------------------------------------------------------
 
-// Vietnamese off, macros typed in off mode, replace mode: the expansion's
-// deletion is measured against the host's text before the caret.
+// Vietnamese off, macros typed in off mode, replace mode: the expansion
+// deletes the run the session let through, whatever text before the caret
+// the host gave (late, stale or none).
 const char* const OFF_MODE_MACROS =
     R"({"default_vietnamese":false,"macro_in_off_mode":true,"macros":{"xy":"XY!","btw":"by the way"}})";
 
-TEST(ToC, DeletionIsMeasuredAgainstTheTextBeforeTheCaret) {
+TEST(ToC, DeletionCountsTheTextTheSessionRemoves) {
   Session s = replace_session(OFF_MODE_MACROS);
   ASSERT_FALSE(zvn_is_enabled(s.get()));
 
-  // Two characters deleted from "ab" and a character above U+FFFF: 3 units.
+  // A text before the caret that does not show the run is not read.
   zvn_set_surrounding_text(s.get(), "ab\U0001F600");
   EXPECT_EQ(type(s.get(), "xy"), Act::pass());
-  EXPECT_EQ(key(s.get(), " "), Act::replace("XY!", 3, 1));
-
-  // Ill-formed bytes read as one U+FFFD each: one unit.
-  zvn_set_surrounding_text(s.get(), "a\xF0\x9F\x98");
-  type(s.get(), "xy");
   EXPECT_EQ(key(s.get(), " "), Act::replace("XY!", 2, 1));
-}
 
-TEST(ToC, DeletionLongerThanTheTextBeforeCountsOneUnitPerMissingCharacter) {
-  // No text before the caret at all: the host must still delete the three
-  // letters it typed itself.
-  Session s = replace_session(OFF_MODE_MACROS);
-  EXPECT_EQ(type(s.get(), "btw"), Act::pass());
-  EXPECT_EQ(key(s.get(), " "), Act::replace("by the way", 3, 1));
-
-  // A stale text shorter than the deletion: its own units, then one each.
-  zvn_set_surrounding_text(s.get(), "\U0001F600");
-  type(s.get(), "btw");
-  EXPECT_EQ(key(s.get(), "Enter"), Act::replace("by the way", 4, 1));
-
-  // Cleared again with NULL: measured against the empty text.
+  // No text at all: the three letters the application inserted.
   zvn_set_surrounding_text(s.get(), nullptr);
+  EXPECT_EQ(type(s.get(), "btw"), Act::pass());
+  EXPECT_EQ(key(s.get(), "Enter"), Act::replace("by the way", 3, 1));
   type(s.get(), "xy");
   EXPECT_EQ(key(s.get(), "Escape"), Act::replace("XY!", 2, 0));
+}
+
+TEST(ToC, DeletionOfACharacterAboveUffffCountsTwoUnits) {
+  // Taken back from the document: the word's own units.
+  Session s = replace_session();
+  zvn_set_surrounding_text(s.get(), "ab\U0001F600 Hà");
+  EXPECT_EQ(key(s.get(), "f"), Act::replace("af", 1, 0));
+  // A macro over two words deletes the character above U+FFFF whole.
+  Session m = replace_session(R"({"macros":{"\ud83d\ude00 ok":"great"}})");
+  EXPECT_EQ(act(zvn_process_char(m.get(), 0x1F600, false, false, false)), Act::pass());
+  type(m.get(), " ok");
+  EXPECT_EQ(key(m.get(), " "), Act::replace("great", 5, 1));
 }
 
 TEST(ToC, MacroSpanningWordsDeletesEveryCharacterOfItsKey) {
