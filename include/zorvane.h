@@ -41,7 +41,8 @@ enum {
 /* 24 bytes. The zero record is the pass action. */
 typedef struct ZvnAction {
   uint32_t kind;         /* ZVN_ACTION_* */
-  uint32_t delete_utf16; /* replace: UTF-16 units to delete before the caret */
+  uint32_t delete_utf16; /* replace: UTF-16 units to delete before the caret: those of
+                            the text the session put there or read there itself */
   uint32_t cursor_utf16; /* preedit: caret inside text, in UTF-16 units */
   uint8_t pass_key;      /* replace, commit: 1 = deliver the key after the change */
   const char *text;      /* NULL for a pass; else in the session's action slot */
@@ -98,7 +99,8 @@ ZVN_API ZvnSession *zvn_session_new(const char *config_json, int32_t output_mode
 /* Frees the session and every pointer it handed out; NULL does nothing. */
 ZVN_API void zvn_session_free(ZvnSession *session);
 /* Drops the word in progress without output, and all the session knew of the text before the caret
-   (for Backspace, macros and capitals): call it when the caret moves or the text changes. */
+   (for Backspace, macros and capitals), the text given with zvn_set_surrounding_text included:
+   call it when the caret moves or the text changes, and give the new text anew. */
 ZVN_API void zvn_reset(ZvnSession *session);
 /* One key by name ("a", "Backspace", "Left", ...) with three modifier flags; text in the action slot. */
 ZVN_API ZvnAction zvn_process_key(ZvnSession *session, const char *key, bool mod1, bool mod2, bool mod3);
@@ -106,11 +108,14 @@ ZVN_API ZvnAction zvn_process_key(ZvnSession *session, const char *key, bool mod
 ZVN_API ZvnAction zvn_process_char(ZvnSession *session, uint32_t code_point, bool mod1, bool mod2, bool mod3);
 /* Ends the word in progress (committing it in preedit mode); text in the action slot. */
 ZVN_API ZvnAction zvn_flush(ZvnSession *session);
-/* The caret moved: ends the word; text in the action slot. */
+/* The caret moved: ends the word and forgets what the session knew of the text before the caret,
+   the text given with zvn_set_surrounding_text included; text in the action slot. */
 ZVN_API ZvnAction zvn_cursor_moved(ZvnSession *session);
-/* Another application (id, or NULL for none) has the focus; text in the action slot. */
+/* Another application (id, or NULL for none) has the focus: ends the word and forgets the text
+   before the caret given for the old field; text in the action slot. */
 ZVN_API ZvnAction zvn_focus_changed(ZvnSession *session, const char *app_id);
-/* The text before the caret (NULL: unknown); copied. */
+/* The text before the caret (NULL: unknown); copied. A text that does not yet show what the session
+   last put or let through before the caret (one given a key late) takes no word back. */
 ZVN_API void zvn_set_surrounding_text(ZvnSession *session, const char *text_before);
 /* Turns Vietnamese input on or off for the focused application; text in the action slot. */
 ZVN_API ZvnAction zvn_toggle_vietnamese(ZvnSession *session);

@@ -96,6 +96,7 @@ ImeSession::ImeSession(Ports ports_, OutputMode output_mode_)
 // ---- The road of a key -------------------------------------------------------------
 
 Action ImeSession::process_key(const KeyEvent& event) {
+  if (!since_caret.anchored && !since_caret.unknown) anchor_since_caret();
   Action action = key_road(event);
   note_action(action, &event);
   return action;
@@ -133,9 +134,6 @@ Action ImeSession::key_road(const KeyEvent& event) {
     case Key::Escape:
       return escape();
     default:
-      // The key may have changed the text before the caret, so the word it
-      // ends cannot be brought back by Backspace.
-      if (!keys.empty()) last_word.reset();
       return boundary_passthrough();
   }
 }
@@ -150,7 +148,13 @@ bool ImeSession::to_commit(std::string_view text) const noexcept {
 Action ImeSession::end_word_and_pass() {
   std::string text = display();
   const bool commit = to_commit(text);
-  reset();
+  // The key may change the text before the caret: a word it ends cannot be
+  // brought back; between words the finished word stays.
+  if (keys.empty()) {
+    reset();
+  } else {
+    end_word(false);
+  }
   history.clear();
   return commit ? Action::commit(std::move(text), true) : Action::pass();
 }
@@ -218,6 +222,29 @@ void ImeSession::reset() noexcept {
 
 // What a finished word left behind: the word Backspace could bring back, a
 // pending macro undo, the history and the off-mode run.
+// The word in progress ends. It becomes the finished word that Backspace
+// right after its separator brings back, as it was (keys, text, origin), or,
+// when it cannot stand as shown before the caret, no word does.
+void ImeSession::end_word(bool keep) {
+  if (keep) {
+    // The word's buffers move into last_word; reset() below clears what comes back.
+    if (!last_word) last_word.emplace();
+    last_word->keys.swap(keys);
+    last_word->text.swap(shown_text);
+    last_word->raw = raw;
+    last_word->origin = origin;
+    if (origin == Origin::Document && committed_word) {
+      last_word->document = *committed_word;
+    } else {
+      last_word->document.text.clear();
+      last_word->document.keys = 0;
+    }
+  } else {
+    last_word.reset();
+  }
+  reset();
+}
+
 void ImeSession::forget_finished_text() noexcept {
   last_word.reset();
   last_expansion.reset();
@@ -232,8 +259,7 @@ void ImeSession::caret_event() noexcept {
   forget_finished_text();
   cap_next = false;
   sentence_end = false;
-  since_caret.tail.clear();
-  since_caret.removed = false;
+  host_text_is_own();
 }
 
 void ImeSession::reset_all() noexcept {
@@ -259,6 +285,26 @@ Action ImeSession::replace_by_diff(std::string_view old_out, std::string_view ne
 }
 
 // ---- What the session changed before the caret -------------------------------------------
+
+void ImeSession::host_text_is_own() noexcept {
+  since_caret.tail.clear();
+  since_caret.anchored = false;
+  since_caret.whole = false;
+  since_caret.unknown = false;
+}
+
+// The first key after the host's text became its own again: what stands
+// before the caret starts from that text.
+void ImeSession::anchor_since_caret() {
+  std::optional<std::string> before = ports.surrounding->before_cursor(SURROUNDING_CHARS);
+  if (before) {
+    since_caret.whole = zvn_text::char_count(*before) < SURROUNDING_CHARS;
+    since_caret.tail = std::move(*before);
+    since_caret.anchored = true;
+  } else {
+    since_caret.unknown = true;
+  }
+}
 
 void ImeSession::note_action(const Action& action, const KeyEvent* event) {
   switch (action.kind) {
@@ -289,12 +335,14 @@ void ImeSession::note_key_delivered(const KeyEvent& event) {
   } else if (!event.has_modifier() && event.key.kind == Key::Enter) {
     note_put(U'\n');
   } else {
-    since_caret.tail.clear();
-    since_caret.removed = false;
+    host_text_is_own();
   }
 }
 
 void ImeSession::note_put(std::string_view text) {
+  if (text.empty()) return;
+  // Put before any text of the host's was read: nothing to tell it by.
+  if (!since_caret.anchored) since_caret.unknown = true;
   since_caret.tail += text;
   // Only as much as a take-back reads is ever compared.
   if (since_caret.tail.size() > 4 * SURROUNDING_CHARS) {
@@ -316,7 +364,7 @@ void ImeSession::note_removed(std::size_t chars) {
   if (chars >= have) {
     // A text from the host may still show what went; nothing tells it apart.
     since_caret.tail.clear();
-    since_caret.removed = true;
+    since_caret.unknown = true;
   } else {
     since_caret.tail.erase(zvn_text::byte_offset_of_char(since_caret.tail, have - chars));
   }
@@ -325,12 +373,15 @@ void ImeSession::note_removed(std::size_t chars) {
 // Whether a text before the caret from the host can show every change the
 // session knows of since the caret last moved.
 bool ImeSession::is_current(std::string_view text_before) const {
-  if (since_caret.removed) return false;
+  if (!since_caret.anchored || since_caret.unknown) return false;
   const std::string_view tail = since_caret.tail;
   const std::size_t tail_chars = zvn_text::char_count(tail);
-  if (tail_chars <= SURROUNDING_CHARS) return text_before.ends_with(tail);
   // The host's text was cut to as many characters as were asked for.
-  return text_before.ends_with(tail.substr(zvn_text::byte_offset_of_char(tail, tail_chars - SURROUNDING_CHARS)));
+  if (tail_chars >= SURROUNDING_CHARS) {
+    return text_before.ends_with(tail.substr(zvn_text::byte_offset_of_char(tail, tail_chars - SURROUNDING_CHARS)));
+  }
+  // Where the session knows all there is before the caret, the text must be it.
+  return since_caret.whole ? text_before == tail : text_before.ends_with(tail);
 }
 
 }  // namespace zvn_engine::session

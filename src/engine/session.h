@@ -146,13 +146,17 @@ struct Expansion {
   friend bool operator==(const Expansion&, const Expansion&) = default;
 };
 
-// What the session put or let through before the caret since the host's
-// text there was last known to be current (a caret event, a focus change,
-// or a key the application handled itself). A text from the host that
-// cannot show these changes is older than them.
+// What the session knows stands before the caret since the host's text
+// there was last its own (a caret event, a focus change, a key the
+// application handled itself): the host's text as the first key after that
+// found it, then what the session put or let through. A text from the host
+// that does not end with it is older than those changes.
 struct ChangesSinceCaret {
-  std::string tail;      // the last characters put or let through, output form
-  bool removed = false;  // text was deleted of which the tail keeps no trace
+  std::string tail;        // its last characters
+  bool anchored = false;   // the tail starts from the host's text
+  bool whole = false;      // that text was all there is before the caret
+  bool unknown = false;    // a change the tail cannot describe: the host gave no
+                           // text to start from, or text went past the tail's start
   friend bool operator==(const ChangesSinceCaret&, const ChangesSinceCaret&) = default;
 };
 
@@ -271,12 +275,15 @@ struct ImeSession {
   std::string out(std::string_view text) const { return out(config.unicode_form, text); }
   Action key_road(const KeyEvent& event);
   bool to_commit(std::string_view text) const noexcept;
+  void end_word(bool keep);
   void forget_finished_text() noexcept;
   void caret_event() noexcept;
   std::string typed_text() const;
   bool capitals_as_typed() const noexcept;
   Action replace_by_diff(std::string_view old_out, std::string_view new_out, bool pass_key) const;
   // Keeping since_caret up to date.
+  void host_text_is_own() noexcept;
+  void anchor_since_caret();
   void note_action(const Action& action, const KeyEvent* event);
   void note_key_delivered(const KeyEvent& event);
   void note_put(std::string_view text);

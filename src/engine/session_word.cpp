@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "remove_diacritics.h"
 #include "session.h"
 #include "text.h"
 
@@ -30,6 +31,12 @@ bool composing_capitals(char32_t a, char32_t b) noexcept {
 // them are ASCII, and no byte of a longer UTF-8 character is.
 bool ends_path(std::string_view history) noexcept {
   return !history.empty() && ImeSession::is_path_char(static_cast<unsigned char>(history.back()));
+}
+
+// Whether the composed text keeps the letters of the word it grew from: a
+// tone or a mark may change, a letter may not.
+bool keeps_letters(std::string_view word, std::string_view composed) {
+  return std::string_view(zvn_core::remove_diacritics(composed)).starts_with(zvn_core::remove_diacritics(word));
 }
 
 // The longest run at the end of the text of letters and combining marks.
@@ -130,8 +137,8 @@ bool ImeSession::take_back_previous_word() {
   shown_text = std::move(composed);
   origin = Origin::Document;
   raw = false;
-  // The word now known to stand before the caret.
-  since_caret.tail.assign(word);
+  // The host's text is as current as what the session knew, and longer.
+  since_caret.tail.assign(*before);
   // The word the last separator ended no longer stands before the caret.
   last_word.reset();
   return true;
@@ -147,6 +154,13 @@ std::string ImeSession::compute(bool final) {
   if (r.restored) {
     raw = true;
     if (committed_word) return typed_text();
+  }
+  // Keys rebuilt for a word of the document may compose, with a key added,
+  // into other letters than it has (a word that is not Vietnamese): it then
+  // stays as the document has it, with the keys after it.
+  if (origin == Origin::Document && committed_word && !keeps_letters(committed_word->text, r.text)) {
+    raw = true;
+    return typed_text();
   }
   return std::move(r.text);
 }

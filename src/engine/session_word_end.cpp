@@ -128,37 +128,21 @@ std::optional<Action> ImeSession::multi_word_macro(const std::string& t, std::op
   } else {
     last_expansion.reset();
   }
-  last_word.reset();
   history.assign(hay, 0, start);
   history += *m;
   history += end;
-  reset();
+  end_word(false);
   return Action::replace(std::move(*m), std::move(matched), true);
 }
 
 Action ImeSession::finish(std::string text, std::optional<char32_t> key, bool pass) {
   const std::string old_out = out(shown_text);
   std::string new_out = out(text);
-  if (key && text == shown_text) {
-    // The word's buffers move into last_word; reset() below clears what comes back.
-    if (!last_word) last_word.emplace();
-    last_word->keys.swap(keys);
-    last_word->text.swap(shown_text);
-    last_word->raw = raw;
-    last_word->origin = origin;
-    if (origin == Origin::Document && committed_word) {
-      last_word->document = *committed_word;
-    } else {
-      last_word->document.text.clear();
-      last_word->document.keys = 0;
-    }
-  } else {
-    last_word.reset();
-  }
   const std::string end = key_text(key);
   if (key) append_history(new_out + end);
   const bool from_document = committed_word.has_value();
-  reset();
+  // Only a word that stands before its separator as it was shown can be brought back.
+  end_word(key && text == shown_text);
 
   if (output_mode == OutputMode::Replace) {
     if (new_out == old_out) return Action::pass();

@@ -1,19 +1,36 @@
-// Random typing sessions driven as hosts drive them: keys (Vietnamese
-// letters typed directly among them, and names outside the key table),
-// clicks reported with zvn_reset or zvn_cursor_moved, Escape followed by a
-// change the application makes, toggles and flushes, with the text before
-// the caret given fresh, one key late, or never. Every action is applied to
-// a document, and after every event:
+// Random typing sessions driven as hosts drive them, over documents that
+// already hold Vietnamese words: keys (Vietnamese letters typed directly,
+// characters above U+FFFF through zvn_process_char, names outside the key
+// table), clicks reported with zvn_reset or zvn_cursor_moved, Escape
+// followed by a change the application makes, toggles, flushes and field
+// kind changes, with the text before the caret given fresh, late (as it
+// stood before the previous key, also across the host's own events and
+// Backspaces the session answered), or never. Every action is applied to a
+// document, and after every event:
 // - the document shows the word the session shows (before the caret in
 //   replace mode or while a word of the document is edited, else in the
 //   preedit area);
-// - no deletion removed text the session did not put there: each deleted
-//   character was typed through the session since the caret last moved,
-//   or belongs to the word the session showed, or to the word right before
-//   the caret of a text the host had just given as it stands.
+// - no deletion cuts a character in half (the document refuses it);
+// - no deletion reaches past the word before the caret: each deleted
+//   character belongs to the word the session showed, or to the word right
+//   before the caret of a text the host had just given as it stands; a
+//   macro's expansion and its undo delete only what was typed through the
+//   session;
+// - characters of the document that the session deletes come back as they
+//   were: with their letters (a tone or mark may change), and unchanged on
+//   Backspace but for the one it removes; so the document never shows keys
+//   rebuilt for a word the user did not type that way;
+// - Escape leaves the word as typed: its keys, and the document's own
+//   characters, never letters the session composed;
+// - the undo of a macro puts back the text as it stood before the expansion
+//   (or the keys typed, when the macro matched them).
+#include <nlohmann/json.hpp>
+
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document.h"
 #include "host.h"
@@ -25,16 +42,18 @@ namespace {
 const char* const CONFIGS[] = {
     nullptr,
     R"({"macros":{"btw":"by the way","cam on":"cảm ơn","vn":"Việt Nam","đt":"điện thoại","ko biết":"không biết",)"
-    R"("app":"Ứng dụng"},"macro_in_off_mode":true,"auto_capitalize":true})",
+    R"("app":"Ứng dụng","😀 ok":"great"},"macro_in_off_mode":true,"auto_capitalize":true})",
     R"({"input_method":"vni","smart_caps":true,"macros":{"cam on":"cảm ơn","a1":"one","vn":"Việt Nam"},)"
     R"("macro_digits":true,"macro_in_off_mode":true,"unicode_form":"NFD"})",
-    R"({"input_method":"viqr","restore_after_space":false,"macros":{"xin cam on":"Xin cảm ơn","ko":"không"}})",
+    R"({"input_method":"viqr","restore_after_space":false,"macros":{"xin cam on":"Xin cảm ơn","ko":"không","cam on":"cảm ơn"}})",
     R"({"input_method":"simple_telex","bracket_keys":true,"w_as_u":true,"quick_telex":true,"spell_check":false,)"
     R"("macros":{"w":"ư ư","ko biết":"không biết","đt":"điện thoại"},"unicode_form":"NFD","macro_in_off_mode":true})",
-    R"({"smart_caps":true,"macros":{"hn":"Hà Nội","cam on":"cảm ơn"},"macro_undo":false})",
+    R"({"smart_caps":true,"macros":{"hn":"Hà Nội","cam on":"cảm ơn","😀 ok":"great"},"macro_undo":false})",
 };
 
-const char* const DOCUMENTS[] = {"", "Hôm nay trời đẹp. ", "Nhà có con cho", "xin HÀN", "Hà Nội", "cd src/", "Chào Việt"};
+const char* const DOCUMENTS[] = {"Hôm nay trời đẹp. ", "Nhà có con cho", "xin HÀN", "Hà Nội", "cd src/",
+                                 "Chào Việt",          "Tiếng Việt 😀",  "đẹp",     "NỘI",    "",
+                                 "Chào",               "ko biết",        "xin chao"};
 const char* const APPLICATION_TEXTS[] = {"Tổng ", "", "A1", "=SUM(B2:B9)", "https://vn.example/", "xin chao", "Việt"};
 const char* const OTHER_NAMES[] = {"Insert", "F5", "Print", "", "enter", "Space", "ab"};
 const char* const NAVIGATION[] = {"Left", "Right", "Home", "End", "Up", "Down", "Delete", "Tab", "PageUp", "PageDown"};
@@ -47,10 +66,11 @@ const std::u32string KEYS =
     U"  \n\t\u2026\U0001F600\u0301";
 
 // Words typed whole, under one method or another, and what may follow them.
-const char* const WORDS[] = {"vieetj",   "chaof", "cam",    "on",     "btw",      "ko",     "bieets",     "ddt",
-                             "users",    "tests", "toansp", "hn",     "vn",       "app",    "xin",        "sang",
-                             "nooij",    "tieengs", "dduwowcj", "a1", "vie65t",   "vie^.t", "HAF",        "NOOIJ",
-                             "Whats",    "ww",    "[",      "case",   "cam on",   "ko bieets", "xin cam on", "Ko bieets"};
+const char* const WORDS[] = {"vieetj", "chaof",    "cam",      "on",   "btw",    "ko",        "bieets",     "ddt",
+                             "users",  "tests",    "toansp",   "hn",   "vn",     "app",       "xin",        "sang",
+                             "nooij",  "tieengs",  "dduwowcj", "a1",   "vie65t", "vie^.t",    "HAF",        "NOOIJ",
+                             "Whats",  "ww",       "[",        "case", "cam on", "ko bieets", "xin cam on", "Ko bieets",
+                             "😀 ok",  "ooo",      "rrr",      "t",    "aaa",    "Cam on",    "Xin cam on", "chaof"};
 const char* const AFTER_WORDS[] = {" ", " ", " ", ". ", ",", "/", ".", "@", "\n", ""};
 
 // A letter of the scripts the documents hold, or a combining mark: the
@@ -64,29 +84,145 @@ bool ends_with(std::u32string_view text, std::u32string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+bool starts_with(std::u32string_view text, std::u32string_view head) {
+  return text.size() >= head.size() && text.substr(0, head.size()) == head;
+}
+
+// The letter under its marks and tone, in lower case; marks alone vanish.
+std::u32string fold(std::u32string_view text) {
+  static const std::pair<char32_t, std::u32string_view> BASES[] = {
+      {U'a', U"àáảãạăằắẳẵặâầấẩẫậÀÁẢÃẠĂẰẮẲẴẶÂẦẤẨẪẬ"},
+      {U'e', U"èéẻẽẹêềếểễệÈÉẺẼẸÊỀẾỂỄỆ"},
+      {U'i', U"ìíỉĩịÌÍỈĨỊ"},
+      {U'o', U"òóỏõọôồốổỗộơờớởỡợÒÓỎÕỌÔỒỐỔỖỘƠỜỚỞỠỢ"},
+      {U'u', U"ùúủũụưừứửữựÙÚỦŨỤƯỪỨỬỮỰ"},
+      {U'y', U"ỳýỷỹỵỲÝỶỸỴ"},
+      {U'd', U"đĐ"},
+  };
+  std::u32string out;
+  for (char32_t c : text) {
+    if (c >= 0x300 && c <= 0x36F) continue;
+    if (c >= U'A' && c <= U'Z') c += 32;
+    for (const auto& [base, marked] : BASES) {
+      if (marked.find(c) != std::u32string_view::npos) c = base;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Every character a user may type as a key here, and the capitals that
+// automatic capitalisation makes of them.
+std::set<char32_t> typeable_characters() {
+  std::set<char32_t> set(KEYS.begin(), KEYS.end());
+  for (const char* w : WORDS)
+    for (const char32_t c : utf32(w)) set.insert(c);
+  for (char32_t c = U'A'; c <= U'Z'; ++c) set.insert(c);
+  for (const char32_t c : std::u32string_view(U"ƯĐƠĂÂÊÔÁÀẢÃẠ")) set.insert(c);
+  return set;
+}
+
+// A configuration's macros, folded: key and expansion.
+std::vector<std::pair<std::u32string, std::u32string>> macros_of(const char* config) {
+  std::vector<std::pair<std::u32string, std::u32string>> out;
+  if (config == nullptr) return out;
+  const nlohmann::json j = nlohmann::json::parse(config);
+  if (j.contains("macros")) {
+    for (const auto& [key, expansion] : j["macros"].items())
+      out.emplace_back(fold(utf32(key)), fold(utf32(expansion.get<std::string>())));
+  }
+  return out;
+}
+
+// What one event did, as the property sees it.
+struct Event {
+  std::string name;  // the key's name, or "<...>" for an event of the host
+  bool modifier = false;
+  bool key = false;  // a key rather than an event of the host
+  ZvnAction action{};
+  std::u32string text;  // the action's text
+};
+
 class HostProperty : public ::testing::Test {
  protected:
   std::mt19937 rng{20261212};
   std::size_t pick(std::size_t n) { return rng() % n; }
+  const std::set<char32_t> typeable = typeable_characters();
 
   // What the session showed before an event, and where.
   struct Before {
     std::u32string shown;
     bool in_document = false;  // shown is the text right before the caret
+    bool enabled = false;
+    std::u32string text;  // the document's text before the caret
   };
 
-  Before note(HostLoop& host) {
+  // The state of one round.
+  struct Round {
+    HostLoop host;
+    std::int32_t mode;
+    std::vector<std::pair<std::u32string, std::u32string>> macros;
+    std::set<char32_t> document_chars;  // characters the application put in the document
+    bool skip_give = false;             // the host gives no text before the next key
+    // The last word end with a key: the text before the caret before and after it.
+    std::u32string end_before, end_after;
+    char32_t end_key = 0;
+    // A Backspace recomposed the word in progress: the session keeps the
+    // keys that compose what is left, not the keys typed before.
+    bool recomposed = false;
+    // The characters of the word taken back from the document, if it was.
+    std::u32string taken_back;
+  };
+
+  static std::u32string text_before(const Document& doc) { return doc.text.substr(0, doc.caret); }
+
+  Before note(Round& r) {
     Before b;
-    b.shown = utf32(zvn_display_text(host.session));
-    b.in_document = !b.shown.empty() && host.doc.preedit.empty() &&
-                    ends_with(std::u32string_view(host.doc.text).substr(0, host.doc.caret), b.shown);
+    b.shown = utf32(zvn_display_text(r.host.session));
+    b.text = text_before(r.host.doc);
+    b.in_document = !b.shown.empty() && r.host.doc.preedit.empty() && ends_with(b.text, b.shown);
+    b.enabled = zvn_is_enabled(r.host.session);
     return b;
   }
 
-  void expect_shown(HostLoop& host, std::int32_t mode) {
+  void document_text(Round& r) {
+    for (const char32_t c : r.host.doc.text) r.document_chars.insert(c);
+  }
+
+  // A key, through zvn_process_key, or through zvn_process_char for a
+  // character above U+FFFF and now and then for another.
+  Event press(Round& r, const std::string& name, bool modifier) {
+    Event e{name, modifier, true, {}, {}};
+    HostLoop& host = r.host;
+    if (r.skip_give) {
+      r.skip_give = false;
+      host.given_fresh = false;
+      if (host.feed == Feed::Late) host.late = host.doc.before();
+    } else {
+      host.give_text();
+    }
+    const std::u32string one = utf32(name);
+    if (!modifier && one.size() == 1 && (one[0] > 0xFFFF || pick(4) == 0)) {
+      e.action = zvn_process_char(host.session, static_cast<std::uint32_t>(one[0]), false, false, false);
+    } else {
+      e.action = zvn_process_key(host.session, name.c_str(), modifier, false, false);
+    }
+    e.text = e.action.text ? utf32(e.action.text) : std::u32string();
+    host.doc.apply(e.action, name, modifier);
+    return e;
+  }
+
+  Event event(Round& r, const std::string& name, ZvnAction action) {
+    Event e{name, false, false, action, action.text ? utf32(action.text) : std::u32string()};
+    r.host.doc.apply(action);
+    return e;
+  }
+
+  void expect_shown(Round& r) {
+    const HostLoop& host = r.host;
     const std::u32string shown = utf32(zvn_display_text(host.session));
-    const std::u32string_view before = std::u32string_view(host.doc.text).substr(0, host.doc.caret);
-    if (mode == 1) {
+    const std::u32string before = text_before(host.doc);
+    if (r.mode == 1) {
       EXPECT_TRUE(ends_with(before, shown)) << "shows \"" << utf8(shown) << "\" in \"" << host.doc.render() << "\"";
     } else {
       EXPECT_TRUE(host.doc.preedit == shown || (host.doc.preedit.empty() && ends_with(before, shown)))
@@ -95,22 +231,124 @@ class HostProperty : public ::testing::Test {
     }
   }
 
-  // Each deleted character, counted from the caret, must be the session's.
-  void expect_own_deletion(const HostLoop& host, const Before& before, bool given_fresh, std::u32string_view text_before) {
-    const Document& doc = host.doc;
-    std::size_t run = 0;  // the letters right before the caret, in the text given
-    if (before.shown.empty() && given_fresh) {
-      while (run < text_before.size() && letter(text_before[text_before.size() - 1 - run])) ++run;
+  // The text before the caret now ends with a macro's expansion (and the key that ended it).
+  bool shows_an_expansion(const Round& r) {
+    std::u32string now = fold(text_before(r.host.doc));
+    for (int cut = 0; cut < 2; ++cut) {
+      for (const auto& [key, expansion] : r.macros)
+        if (!expansion.empty() && ends_with(now, expansion)) return true;
+      if (now.empty()) break;
+      now.pop_back();
     }
-    const std::size_t n = doc.deleted.size();
+    return false;
+  }
+
+  static bool is_undo(const Event& e, const Before& b) {
+    return e.key && e.name == "Backspace" && !e.modifier && b.enabled && b.shown.empty() &&
+           e.action.kind == ZVN_ACTION_REPLACE && e.action.pass_key == 0;
+  }
+
+  bool all_typeable(std::u32string_view text) const {
+    for (const char32_t c : text)
+      if (!typeable.count(c)) return false;
+    return true;
+  }
+
+  void expect_sound_deletion(Round& r, const Event& e, const Before& b, bool given_fresh, bool macro) {
+    const Document& doc = r.host.doc;
+    const std::u32string& d = doc.deleted;
+    if (d.empty()) return;
+    std::size_t run = 0;  // the letters right before the caret, in the text given
+    if (b.shown.empty() && given_fresh) {
+      while (run < b.text.size() && letter(b.text[b.text.size() - 1 - run])) ++run;
+    }
+    // An expansion deletes its key as it stands (a word of it may have been
+    // taken back from the document), an undo the expansion and its end key.
+    bool key = false;
+    const std::u32string folded = fold(d);
+    for (const auto& [k, expansion] : r.macros) {
+      key = key || (macro && (folded == k || std::u32string_view(folded).substr(0, folded.size() - 1) == expansion));
+    }
+    const std::size_t n = d.size();
+    std::size_t documents = 0;  // the deleted characters up to the last one the session did not put there
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t distance = n - i;
-      const bool own = doc.deleted_ours[i] || (before.in_document && distance <= before.shown.size()) ||
-                       distance <= run;
-      EXPECT_TRUE(own) << "deleted \"" << utf8(doc.deleted) << "\" of which \"" << utf8(doc.deleted.substr(0, i + 1))
-                       << "\" the session did not put there; now \"" << doc.render() << "\", showed \""
-                       << utf8(before.shown) << "\"";
+      const bool word = (b.in_document && distance <= b.shown.size()) || distance <= run;
+      const bool own = word || key || (macro && doc.deleted_ours[i]);
+      EXPECT_TRUE(own) << "deleted \"" << utf8(d) << "\" past the word before the caret at \""
+                       << utf8(d.substr(0, i + 1)) << "\"; now \"" << doc.render() << "\", showed \""
+                       << utf8(b.shown) << "\"";
       if (!own) return;
+      if (!doc.deleted_ours[i]) documents = i + 1;
+    }
+    if (documents == 0 || macro) return;
+    const std::u32string kept = d.substr(0, documents);
+    if (e.key && e.name == "Backspace" && !e.modifier) {
+      // Backspace removes one letter (with its marks, in NFD): the
+      // document's others stay as they were.
+      std::size_t last = n - 1;
+      while (last > 0 && d[last] >= 0x300 && d[last] <= 0x36F) --last;
+      const std::u32string_view unchanged = std::u32string_view(kept).substr(0, std::min(documents, last));
+      EXPECT_TRUE(starts_with(e.text, unchanged))
+          << "Backspace changed \"" << utf8(kept) << "\" of the document into \"" << utf8(e.text) << "\"; now \""
+          << doc.render() << "\"";
+    } else {
+      EXPECT_TRUE(starts_with(fold(e.text), fold(kept)))
+          << "the document's \"" << utf8(kept) << "\" came back as \"" << utf8(e.text) << "\"; now \""
+          << doc.render() << "\"";
+    }
+  }
+
+  // Follows the word up to the next one: the document's word before the
+  // caret where it started (it may have been taken back), and whether a
+  // Backspace recomposed it.
+  static void follow_word(Round& r, const Event& e, const Before& b) {
+    const bool shown = *zvn_display_text(r.host.session) != '\0';
+    if (e.key && e.name == "Backspace" && !b.shown.empty()) {
+      r.recomposed = true;
+    } else if (b.shown.empty() && shown && !(e.key && e.name == "Backspace")) {
+      r.recomposed = false;
+      std::size_t run = 0;
+      while (run < b.text.size() && letter(b.text[b.text.size() - 1 - run])) ++run;
+      r.taken_back = b.text.substr(b.text.size() - run);
+    }
+  }
+
+  void expect_escape_gives_keys(Round& r, const Event& e, const Before& b) {
+    if (!e.key || e.name != "Escape" || b.shown.empty() || r.recomposed) return;
+    std::u32string word;
+    if (e.action.kind == ZVN_ACTION_COMMIT) {
+      word = e.text;
+    } else if (b.in_document) {
+      const std::size_t chars = b.shown.size() - r.host.doc.deleted.size() + e.text.size();
+      const std::u32string now = text_before(r.host.doc);
+      word = now.substr(now.size() - std::min(chars, now.size()));
+    } else {
+      return;
+    }
+    for (const char32_t c : word) {
+      EXPECT_TRUE(typeable.count(c) || r.document_chars.count(c) || r.taken_back.find(c) != std::u32string::npos)
+          << "Escape left \"" << utf8(word) << "\", with \"" << utf8(std::u32string(1, c))
+          << "\" that was neither typed nor in the document; now \"" << r.host.doc.render() << "\"";
+    }
+  }
+
+  void expect_undo_restores(Round& r, const Event& e, const Before& b) {
+    if (is_undo(e, b) && b.text == r.end_after) {
+      std::u32string want = r.end_before;
+      want.push_back(r.end_key);
+      const std::u32string got = text_before(r.host.doc);
+      // Only a macro that matched the keys typed puts back other letters: the keys.
+      EXPECT_TRUE(got == want || (fold(got) != fold(want) && all_typeable(e.text)))
+          << "the undo put back \"" << utf8(e.text) << "\" where \"" << utf8(want) << "\" stood; now \""
+          << r.host.doc.render() << "\"";
+    }
+    // Remember a word end with its key (a separator or a line break) for the next undo.
+    const std::u32string one = utf32(e.name);
+    if (e.key && !e.modifier && b.enabled && (one.size() == 1 || e.name == "Enter")) {
+      r.end_before = b.text;
+      r.end_after = text_before(r.host.doc);
+      r.end_key = one.size() == 1 ? one[0] : U'\n';
     }
   }
 
@@ -119,28 +357,34 @@ class HostProperty : public ::testing::Test {
   void run_round(std::int32_t mode, const char* config, Feed feed, bool cursor_moves, std::size_t events) {
     Session s = new_session(config, mode);
     ASSERT_NE(s, nullptr);
-    HostLoop host(s.get(), Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))]), feed);
-    std::string trail;     // the last events, for the failure message
+    Round r{HostLoop(s.get(), Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))]), feed), mode,
+            macros_of(config), {}, false, {}, {}, 0, false, {}};
+    HostLoop& host = r.host;
+    document_text(r);
+    std::string trail;      // the last events, for the failure message
     std::u32string typing;  // the rest of a word being typed
-    for (std::size_t e = 0; e < events; ++e) {
+    std::string next;       // a key to press next: Backspace after a word end, Escape after a word brought back
+    for (std::size_t n = 0; n < events; ++n) {
       host.doc.deleted.clear();  // what this event deletes
       host.doc.deleted_ours.clear();
-      const Before before = note(host);
-      const std::u32string text_before = utf32(host.doc.before());
-      bool given_fresh = false;
-      // A late host lags only behind the characters and line breaks the
-      // application inserts itself. After a key the application interprets
-      // (Backspace, navigation, a shortcut) or an event of the host, the
-      // session cannot tell an old text from a new one, and the host gives
-      // it as it stands.
+      const Before before = note(r);
+      Event e;
+      // A late host lags behind what the application inserts for a key, a
+      // Backspace the session answered, and its own events (toggle, flush,
+      // field kind). After a key the application handles itself (a
+      // Backspace passed on, navigation, a shortcut) or a caret event, it
+      // gives the text as it stands.
       bool lags = false;
-      std::string event;
       const std::size_t what = pick(1000);
-      if (!zvn_is_enabled(s.get()) && pick(12) == 0) {
+      if (!next.empty()) {
+        e = press(r, next, false);
+        next.clear();
+        lags = e.name != "Escape" && e.action.kind != ZVN_ACTION_PASS;
+      } else if (!before.enabled && pick(12) == 0) {
         // Vietnamese stays off for a few keys at a time.
-        host.doc.apply(zvn_toggle_vietnamese(s.get()));
-        event = "<toggle>";
-      } else if (what < 890) {
+        e = event(r, "<toggle>", zvn_toggle_vietnamese(s.get()));
+        lags = true;
+      } else if (what < 880) {
         std::string name;
         bool modifier = false;
         if (what < 700) {
@@ -152,69 +396,83 @@ class HostProperty : public ::testing::Test {
           } else {
             name = utf8(std::u32string(1, typing.front()));
             typing.erase(0, 1);
+            if (typing.empty() && pick(3) == 0) next = "Backspace";
           }
         } else if (what < 790) {
           name = "Backspace";
         } else if (what < 810) {
           name = "Enter";
-        } else if (what < 830) {
+        } else if (what < 825) {
           name = OTHER_NAMES[pick(std::size(OTHER_NAMES))];
-        } else if (what < 860) {
+        } else if (what < 850) {
           name = NAVIGATION[pick(std::size(NAVIGATION))];
-        } else if (what < 880) {
+        } else if (what < 870) {
           name = MODIFIERS[pick(std::size(MODIFIERS))];
         } else {
           name = utf8(std::u32string(1, KEYS[pick(KEYS.size())]));
           modifier = true;
         }
-        host.press(name, modifier);
-        given_fresh = host.given_fresh;
-        event = (modifier ? "<^" : "<") + name + ">";
-        lags = !modifier && (utf32(name).size() == 1 || name == "Enter");
-      } else if (what < 920) {
-        host.press("Escape");
-        given_fresh = host.given_fresh;
-        event = "<Escape>";
+        e = press(r, name, modifier);
+        lags = !modifier && (utf32(name).size() == 1 || name == "Enter" ||
+                             (name == "Backspace" && e.action.kind != ZVN_ACTION_PASS));
+      } else if (what < 910) {
+        e = press(r, "Escape", false);
         if (pick(2) == 0) {
           const char* text = APPLICATION_TEXTS[pick(std::size(APPLICATION_TEXTS))];
           host.doc.replace_all(text);
           host.caught_up();
-          event += "<app=" + std::string(text) + ">";
+          document_text(r);
+          e.name += "<app=" + std::string(text) + ">";
         }
-      } else if (what < 960) {
+      } else if (what < 950) {
         std::size_t at = pick(host.doc.text.size() + 1);
         // Often right after a word, to add a tone to it.
         if (pick(2) == 0) {
+          const char* const EDITS[] = {"s", "f", "r", "x", "j", "1", "2", "'", "`", "ok", "ooo", "rr", "i", "k", "aa"};
           while (at < host.doc.text.size() && letter(host.doc.text[at])) ++at;
-          typing = std::u32string(1, U"sfrxj12'`"[pick(9)]);
+          typing = utf32(EDITS[pick(std::size(EDITS))]);
         }
         if (!cursor_moves) {
           host.doc.move_to(at);
           host.caught_up();
           host.reset();
-          event = "<click+reset>";
+          // Some hosts report the click and give the new text only later.
+          r.skip_give = pick(2) == 0;
+          e.name = "<click+reset>";
         } else {
-          host.doc.apply(zvn_cursor_moved(s.get()));
+          e = event(r, "<click+cursor>", zvn_cursor_moved(s.get()));
           host.doc.move_to(at);
           host.caught_up();
-          event = "<click+cursor>";
         }
-      } else if (what < 970) {
-        host.doc.apply(zvn_toggle_vietnamese(s.get()));
-        event = "<toggle>";
+      } else if (what < 960) {
+        e = event(r, "<toggle>", zvn_toggle_vietnamese(s.get()));
+        lags = true;
+      } else if (what < 975) {
+        e = event(r, "<flush>", zvn_flush(s.get()));
+        lags = true;
       } else if (what < 990) {
-        host.doc.apply(zvn_flush(s.get()));
-        event = "<flush>";
+        const std::uint32_t kind = static_cast<std::uint32_t>(pick(8) < 5 ? 0 : pick(6));
+        e = event(r, "<kind=" + std::to_string(kind) + ">", zvn_set_field_kind(s.get(), kind));
+        lags = true;
       } else {
         host.reset();
-        event = "<reset>";
+        e.name = "<reset>";
       }
       if (!lags) host.late = host.doc.before();
-      trail = (trail.size() > 400 ? trail.substr(trail.size() - 400) : trail) + event;
+      const std::string shown_name = e.key ? (e.modifier ? "<^" : "<") + e.name + ">" : e.name;
+      trail = (trail.size() > 40000 ? trail.substr(trail.size() - 400) : trail) + shown_name;
       ASSERT_FALSE(HasFatalFailure()) << "after " << trail;
-      expect_own_deletion(host, before, given_fresh, text_before);
-      expect_shown(host, mode);
-      ASSERT_FALSE(HasFailure()) << "event " << e << ", after " << trail;
+      const bool macro = is_undo(e, before) || shows_an_expansion(r);
+      expect_sound_deletion(r, e, before, e.key && host.given_fresh, macro);
+      expect_escape_gives_keys(r, e, before);
+      expect_undo_restores(r, e, before);
+      expect_shown(r);
+      follow_word(r, e, before);
+      if (e.key && e.name == "Backspace" && before.shown.empty() && *zvn_display_text(s.get()) != '\0' &&
+          pick(3) == 0) {
+        next = "Escape";
+      }
+      ASSERT_FALSE(HasFailure()) << "event " << n << ", after " << trail;
     }
     host.doc.apply(zvn_flush(s.get()));
     EXPECT_TRUE(host.doc.preedit.empty());
