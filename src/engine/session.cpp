@@ -34,6 +34,22 @@ bool is_ascii(std::string_view text) noexcept {
 
 bool is_ascii_digit(char32_t c) noexcept { return c >= U'0' && c <= U'9'; }
 
+// Where the last `chars` characters of well-formed UTF-8 start, counted
+// from the end; absent when the text has fewer.
+std::optional<std::size_t> start_of_last_chars(std::string_view text, std::size_t chars) noexcept {
+  std::size_t pos = text.size();
+  for (; chars > 0; --chars) {
+    if (pos == 0) return std::nullopt;
+    do {
+      --pos;
+    } while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80);
+  }
+  return pos;
+}
+
+// How long the tail of what stands before the caret may grow before it is cut.
+constexpr std::size_t TAIL_BYTES = 256;
+
 }  // namespace
 
 // ---- Small types -------------------------------------------------------------
@@ -278,10 +294,12 @@ std::string ImeSession::typed_text() const {
 // The action that turns the old text before the caret into the new one,
 // both in the output form.
 Action ImeSession::replace_by_diff(std::string_view old_out, std::string_view new_out, bool pass_key) const {
-  zvn_core::WordDiff d = zvn_core::diff(old_out, new_out);
-  const std::size_t old_chars = zvn_text::char_count(old_out);
-  std::string deleted(old_out.substr(zvn_text::byte_offset_of_char(old_out, old_chars - d.delete_count)));
-  return Action::replace(std::move(d.insert), std::move(deleted), pass_key);
+  return replace_by_diff(old_out, zvn_core::diff(old_out, new_out), pass_key);
+}
+
+Action ImeSession::replace_by_diff(std::string_view old_out, zvn_core::WordDiff d, bool pass_key) {
+  std::string deleted(old_out.substr(start_of_last_chars(old_out, d.delete_count).value_or(0)));
+  return Action{Action::Replace, std::move(d.insert), 0, d.delete_count, pass_key, std::move(deleted)};
 }
 
 // ---- What the session changed before the caret -------------------------------------------
@@ -307,6 +325,13 @@ void ImeSession::anchor_since_caret() {
 }
 
 void ImeSession::note_action(const Action& action, const KeyEvent* event) {
+  // Until the host's text is its own again nothing is compared with it.
+  if (since_caret.unknown) {
+    if (action.kind != Action::Preedit && (action.kind == Action::Pass || action.pass_key) && event) {
+      note_key_delivered(*event);
+    }
+    return;
+  }
   switch (action.kind) {
     case Action::Pass:
       break;
@@ -340,16 +365,17 @@ void ImeSession::note_key_delivered(const KeyEvent& event) {
 }
 
 void ImeSession::note_put(std::string_view text) {
-  if (text.empty()) return;
+  if (text.empty() || since_caret.unknown) return;
   // Put before any text of the host's was read: nothing to tell it by.
-  if (!since_caret.anchored) since_caret.unknown = true;
+  if (!since_caret.anchored) {
+    since_caret.unknown = true;
+    return;
+  }
   since_caret.tail += text;
-  // Only as much as a take-back reads is ever compared.
-  if (since_caret.tail.size() > 4 * SURROUNDING_CHARS) {
-    const std::size_t chars = zvn_text::char_count(since_caret.tail);
-    if (chars > SURROUNDING_CHARS) {
-      since_caret.tail.erase(0, zvn_text::byte_offset_of_char(since_caret.tail, chars - SURROUNDING_CHARS));
-    }
+  // Only as much as a take-back reads is ever compared; cut now and then.
+  if (since_caret.tail.size() > TAIL_BYTES) {
+    since_caret.tail.erase(0, start_of_last_chars(since_caret.tail, SURROUNDING_CHARS).value_or(0));
+    since_caret.whole = false;
   }
 }
 
@@ -360,13 +386,13 @@ void ImeSession::note_put(char32_t c) {
 
 void ImeSession::note_removed(std::size_t chars) {
   if (chars == 0) return;
-  const std::size_t have = zvn_text::char_count(since_caret.tail);
-  if (chars >= have) {
+  const std::optional<std::size_t> start = start_of_last_chars(since_caret.tail, chars);
+  if (!start || *start == 0) {
     // A text from the host may still show what went; nothing tells it apart.
     since_caret.tail.clear();
     since_caret.unknown = true;
   } else {
-    since_caret.tail.erase(zvn_text::byte_offset_of_char(since_caret.tail, have - chars));
+    since_caret.tail.erase(*start);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "diff.h"
 #include "ports.h"
 #include "rules.h"
 #include "transform.h"
@@ -206,8 +207,8 @@ struct ImeSession {
   std::optional<Expansion> last_expansion;
   ComposerCache composer;
   std::optional<CommittedWord> committed_word;
-  Origin origin = Origin::Typed;
-  ChangesSinceCaret since_caret;
+  Origin origin = Origin::Typed;   // where the word in progress comes from
+  ChangesSinceCaret since_caret;  // for telling a current text before the caret from a late one
   Ports ports;
   OutputMode output_mode;
   bool raw = false;
@@ -281,6 +282,7 @@ struct ImeSession {
   std::string typed_text() const;
   bool capitals_as_typed() const noexcept;
   Action replace_by_diff(std::string_view old_out, std::string_view new_out, bool pass_key) const;
+  static Action replace_by_diff(std::string_view old_out, zvn_core::WordDiff d, bool pass_key);
   // Keeping since_caret up to date.
   void host_text_is_own() noexcept;
   void anchor_since_caret();

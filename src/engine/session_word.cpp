@@ -177,12 +177,12 @@ Action ImeSession::show(std::string text, std::optional<char32_t> key) {
   shown_text = std::move(text);
   std::string new_out = out(shown_text);
   if (output_mode == OutputMode::Replace || committed_word) {
-    Action action = replace_by_diff(old_out, new_out, false);
-    if (output_mode == OutputMode::Replace && key && action.delete_count == 0) {
+    zvn_core::WordDiff d = zvn_core::diff(old_out, new_out);
+    if (output_mode == OutputMode::Replace && key && d.delete_count == 0) {
       char buf[4];
-      if (action.text == std::string_view(buf, zvn_text::encode_utf8(*key, buf))) return Action::pass();
+      if (d.insert == std::string_view(buf, zvn_text::encode_utf8(*key, buf))) return Action::pass();
     }
-    return action;
+    return replace_by_diff(old_out, std::move(d), false);
   }
   const std::size_t chars = zvn_text::char_count(new_out);
   return Action::preedit(std::move(new_out), chars);

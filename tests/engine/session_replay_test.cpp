@@ -69,6 +69,11 @@ void expect_invariants(const ImeSession& s) {
     EXPECT_FALSE(s.committed_word.has_value());
     EXPECT_FALSE(s.raw);
     EXPECT_FALSE(s.undo_literal);
+    EXPECT_EQ(s.origin, zvn_engine::session::Origin::Typed);
+  }
+  // A word of the document always knows its text there.
+  if (s.origin == zvn_engine::session::Origin::Document) {
+    EXPECT_TRUE(s.committed_word.has_value());
   }
   EXPECT_LE(s.off_buffer.size(), ImeSession::OFF_BUFFER_CHARS);
   EXPECT_TRUE(zvn_text::is_valid_utf8(s.history));

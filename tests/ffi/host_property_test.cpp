@@ -170,7 +170,8 @@ class HostProperty : public ::testing::Test {
     // A Backspace recomposed the word in progress: the session keeps the
     // keys that compose what is left, not the keys typed before.
     bool recomposed = false;
-    // The characters of the word taken back from the document, if it was.
+    // The document's word right before the caret where the word started:
+    // the word may have been taken back from it.
     std::u32string taken_back;
   };
 
