@@ -107,6 +107,10 @@ const Scenario SCENARIOS[] = {
     {"document_word_shortened_back_to_itself_takes_a_tone", REP, nullptr, "Hà Noi", FRESH,
      {"k", "<Backspace>", "j"}, "Hà Nọi"},
     {"path_word_with_a_doubled_key_shortened", REP, nullptr, "", NONE, {"cd src/aaa", "<Backspace>"}, "cd src/aa"},
+    // Keys rebuilt for a word of the document that is not Vietnamese may
+    // compose into other letters once a key is added: it stays as it was.
+    {"document_word_keeps_its_letters", REP, nullptr, "NOIWhaddw", FRESH, {"w"}, "NOIWhaddww"},
+    {"document_word_keeps_its_letters_preedit", PRE, nullptr, "xin Awowcjcaofjd", FRESH, {"d"}, "xin Awowcjcaofjdd"},
 
     // A text before the caret given one key late still shows the word the
     // separator (or line break) that the session let through has ended.
@@ -128,6 +132,9 @@ const Scenario SCENARIOS[] = {
     {"late_text_after_a_word_emptied_by_backspace", REP, nullptr, "xin ", LATE, {"a", "<Backspace>", "s"},
      "xin s"},
     {"late_text_after_letters_and_a_flush", REP, nullptr, "", LATE, {"cam", "<@flush>", "s"}, "cams"},
+    {"late_text_ending_like_the_whole_text", REP, nullptr, "", LATE, {"rr", "<Backspace>", "<@flush>", "r"}, "rr"},
+    {"late_text_ending_like_the_last_key_let_through", REP, nullptr, "on", LATE,
+     {"<@kind=2>", "NO", "<F5>", "O", "<@kind=0>", "I"}, "onNOOI"},
     {"fresh_text_after_a_toggle", REP, nullptr, "", FRESH, {"<@toggle>", "cho", "<@toggle>", "s"}, "chó"},
     {"fresh_text_after_a_flush", REP, nullptr, "", FRESH, {"cham", "<@flush>", "f"}, "chàm"},
     {"late_text_caught_up_by_a_backspace_the_application_handles", REP, nullptr, "xin chao ", LATE,
@@ -241,6 +248,13 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
       host.type(step);
     }
     ASSERT_FALSE(HasFatalFailure()) << "document: \"" << host.doc.render() << "\"";
+    // The word the session shows is where the document or the preedit area shows it.
+    const std::string shown = display(s.get());
+    if (host.doc.preedit.empty()) {
+      EXPECT_TRUE(host.doc.before().ends_with(shown)) << "shows \"" << shown << "\" in \"" << host.doc.render() << "\"";
+    } else {
+      EXPECT_EQ(utf8(host.doc.preedit), shown);
+    }
   }
   host.doc.apply(zvn_flush(s.get()));
   EXPECT_EQ(host.doc.render(), sc.expected);
