@@ -236,8 +236,6 @@ void ImeSession::reset() noexcept {
   committed_word.reset();
 }
 
-// What a finished word left behind: the word Backspace could bring back, a
-// pending macro undo, the history and the off-mode run.
 // The word in progress ends. It becomes the finished word that Backspace
 // right after its separator brings back, as it was (keys, text, origin), or,
 // when it cannot stand as shown before the caret, no word does.
@@ -261,6 +259,8 @@ void ImeSession::end_word(bool keep) {
   reset();
 }
 
+// What finished words left behind: the word Backspace could bring back, a
+// pending macro undo, the history and the off-mode run.
 void ImeSession::forget_finished_text() noexcept {
   last_word.reset();
   last_expansion.reset();
@@ -327,9 +327,7 @@ void ImeSession::anchor_since_caret() {
 void ImeSession::note_action(const Action& action, const KeyEvent* event) {
   // Until the host's text is its own again nothing is compared with it.
   if (since_caret.unknown) {
-    if (action.kind != Action::Preedit && (action.kind == Action::Pass || action.pass_key) && event) {
-      note_key_delivered(*event);
-    }
+    if (event && (action.kind == Action::Pass || action.pass_key)) note_key_delivered(*event);
     return;
   }
   switch (action.kind) {

@@ -149,10 +149,7 @@ ZvnAction zvn_focus_changed(ZvnSession* session, const char* app_id) {
   return guard(session, NO_ACTION, [&](ZvnSession& s) {
     std::optional<std::string> app;
     if (app_id != nullptr) app = TextArg(app_id).str();
-    {
-      WriteBorrow shared(s.record());
-      shared->current_app = app;
-    }
+    WriteBorrow(s.record())->current_app = app;
     zvn_ffi::forget_text_before_caret(s);
     return zvn_ffi::to_c(s, s.engine.focus_changed(app));
   });
