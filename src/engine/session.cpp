@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "diff.h"
 #include "session.h"
 #include "text.h"
 
@@ -33,19 +32,6 @@ bool is_ascii(std::string_view text) noexcept {
 }
 
 bool is_ascii_digit(char32_t c) noexcept { return c >= U'0' && c <= U'9'; }
-
-// Where the last `chars` characters of well-formed UTF-8 start, counted
-// from the end; absent when the text has fewer.
-std::optional<std::size_t> start_of_last_chars(std::string_view text, std::size_t chars) noexcept {
-  std::size_t pos = text.size();
-  for (; chars > 0; --chars) {
-    if (pos == 0) return std::nullopt;
-    do {
-      --pos;
-    } while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80);
-  }
-  return pos;
-}
 
 // How long the tail of what stands before the caret may grow before it is cut.
 constexpr std::size_t TAIL_BYTES = 256;
@@ -298,7 +284,7 @@ Action ImeSession::replace_by_diff(std::string_view old_out, std::string_view ne
 }
 
 Action ImeSession::replace_by_diff(std::string_view old_out, zvn_core::WordDiff d, bool pass_key) {
-  std::string deleted(old_out.substr(start_of_last_chars(old_out, d.delete_count).value_or(0)));
+  std::string deleted(old_out.substr(zvn_text::start_of_last_chars(old_out, d.delete_count).value_or(0)));
   return Action{Action::Replace, std::move(d.insert), 0, d.delete_count, pass_key, std::move(deleted)};
 }
 
@@ -372,7 +358,7 @@ void ImeSession::note_put(std::string_view text) {
   since_caret.tail += text;
   // Only as much as a take-back reads is ever compared; cut now and then.
   if (since_caret.tail.size() > TAIL_BYTES) {
-    since_caret.tail.erase(0, start_of_last_chars(since_caret.tail, SURROUNDING_CHARS).value_or(0));
+    since_caret.tail.erase(0, zvn_text::start_of_last_chars(since_caret.tail, SURROUNDING_CHARS).value_or(0));
     since_caret.whole = false;
   }
 }
@@ -384,7 +370,7 @@ void ImeSession::note_put(char32_t c) {
 
 void ImeSession::note_removed(std::size_t chars) {
   if (chars == 0) return;
-  const std::optional<std::size_t> start = start_of_last_chars(since_caret.tail, chars);
+  const std::optional<std::size_t> start = zvn_text::start_of_last_chars(since_caret.tail, chars);
   if (!start || *start == 0) {
     // A text from the host may still show what went; nothing tells it apart.
     since_caret.tail.clear();
@@ -399,10 +385,9 @@ void ImeSession::note_removed(std::size_t chars) {
 bool ImeSession::is_current(std::string_view text_before) const {
   if (!since_caret.anchored || since_caret.unknown) return false;
   const std::string_view tail = since_caret.tail;
-  const std::size_t tail_chars = zvn_text::char_count(tail);
   // The host's text was cut to as many characters as were asked for.
-  if (tail_chars >= SURROUNDING_CHARS) {
-    return text_before.ends_with(tail.substr(zvn_text::byte_offset_of_char(tail, tail_chars - SURROUNDING_CHARS)));
+  if (const std::optional<std::size_t> window = zvn_text::start_of_last_chars(tail, SURROUNDING_CHARS)) {
+    return text_before.ends_with(tail.substr(*window));
   }
   // Where the session knows all there is before the caret, the text must be it.
   return since_caret.whole ? text_before == tail : text_before.ends_with(tail);

@@ -120,15 +120,8 @@ std::optional<std::string> SharedPorts::before_cursor(std::size_t max_chars) con
   ReadBorrow shared(*shared_.get());
   if (!shared->surrounding) return std::nullopt;
   const std::string& text = *shared->surrounding;
-  // Walk back max_chars characters; each ill-formed byte of a stored text
-  // would count as one, but stored texts are already well-formed.
-  std::size_t start = text.size();
-  for (std::size_t n = 0; n < max_chars && start > 0; ++n) {
-    do {
-      --start;
-    } while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
-  }
-  return text.substr(start);
+  // Stored texts are already well-formed; a shorter one is given whole.
+  return text.substr(zvn_text::start_of_last_chars(text, max_chars).value_or(0));
 }
 
 bool SharedPorts::is_english(std::string_view word) const {

@@ -200,6 +200,17 @@ std::size_t byte_offset_of_char(std::string_view s, std::size_t n) noexcept {
   return pos;
 }
 
+std::optional<std::size_t> start_of_last_chars(std::string_view s, std::size_t n) noexcept {
+  std::size_t pos = s.size();
+  for (; n > 0; --n) {
+    if (pos == 0) return std::nullopt;
+    do {
+      --pos;
+    } while (pos > 0 && is_cont(static_cast<unsigned char>(s[pos])));
+  }
+  return pos;
+}
+
 // ---- UTF-16 ------------------------------------------------------------
 
 std::size_t utf16_length(std::string_view utf8) noexcept {

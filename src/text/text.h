@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -95,6 +96,9 @@ std::string encode_utf8(std::u32string_view s);
 std::size_t char_count(std::string_view s) noexcept;
 // Byte offset of the character with index `n` (size() when n >= count).
 std::size_t byte_offset_of_char(std::string_view s, std::size_t n) noexcept;
+// Byte offset where the last `n` characters of well-formed UTF-8 start,
+// counted from the end; absent when the text has fewer.
+std::optional<std::size_t> start_of_last_chars(std::string_view s, std::size_t n) noexcept;
 
 // ---- UTF-16 ------------------------------------------------------------
 

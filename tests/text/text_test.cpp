@@ -168,6 +168,12 @@ TEST(CharOffsets, CountsCharactersNotBytes) {
   EXPECT_EQ(byte_offset_of_char(s, 1), 2u);
   EXPECT_EQ(byte_offset_of_char(s, 3), 7u);
   EXPECT_EQ(byte_offset_of_char(s, 99), s.size());
+  // Counted from the end.
+  EXPECT_EQ(start_of_last_chars(s, 0), s.size());
+  EXPECT_EQ(start_of_last_chars(s, 2), 3u);  // the emoji and x
+  EXPECT_EQ(start_of_last_chars(s, 4), 0u);
+  EXPECT_EQ(start_of_last_chars(s, 5), std::nullopt);
+  EXPECT_EQ(start_of_last_chars("", 1), std::nullopt);
 }
 
 TEST(Normalisation, VietnameseAndHangul) {
