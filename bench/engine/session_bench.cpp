@@ -42,6 +42,7 @@ struct App : zvn_engine::ports::AppContext {
 };
 struct Before : zvn_engine::ports::SurroundingText {
   std::optional<std::string> before_cursor(std::size_t) const override { return std::nullopt; }
+  std::uint64_t texts_given() const override { return 0; }
 };
 struct Words : zvn_engine::ports::Dictionary {
   const zvn_engine::testing::WordListDictionary& dict;

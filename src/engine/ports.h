@@ -241,6 +241,9 @@ class SurroundingText {
   virtual ~SurroundingText() = default;
   // At most `max_chars` last characters before the caret; absent when unknown.
   virtual std::optional<std::string> before_cursor(std::size_t max_chars) const = 0;
+  // How many times the host has given that text (absent included): a text
+  // given before the session changed the document cannot show the change.
+  virtual std::uint64_t texts_given() const = 0;
 };
 
 // Word membership.

@@ -33,9 +33,6 @@ bool is_ascii(std::string_view text) noexcept {
 
 bool is_ascii_digit(char32_t c) noexcept { return c >= U'0' && c <= U'9'; }
 
-// How long the tail of what stands before the caret may grow before it is cut.
-constexpr std::size_t TAIL_BYTES = 256;
-
 }  // namespace
 
 // ---- Small types -------------------------------------------------------------
@@ -85,7 +82,10 @@ const Ports& checked(const Ports& ports) {
 }  // namespace
 
 ImeSession::ImeSession(Ports ports_, OutputMode output_mode_)
-    : config(checked(ports_).config_store->load()), ports(std::move(ports_)), output_mode(output_mode_) {
+    : config(checked(ports_).config_store->load()),
+      ports(std::move(ports_)),
+      before_caret(*ports.surrounding),
+      output_mode(output_mode_) {
   // Room for a long word and a full history up front, so typing allocates nothing.
   keys.reserve(2 * zvn_core::transform::MAX_KEYS);
   shown_text.reserve(64);
@@ -98,7 +98,7 @@ ImeSession::ImeSession(Ports ports_, OutputMode output_mode_)
 // ---- The road of a key -------------------------------------------------------------
 
 Action ImeSession::process_key(const KeyEvent& event) {
-  if (!since_caret.anchored && !since_caret.unknown) anchor_since_caret();
+  before_caret.at_key();
   Action action = key_road(event);
   note_action(action, &event);
   return action;
@@ -111,12 +111,7 @@ Action ImeSession::key_road(const KeyEvent& event) {
   const Key& key = event.key;
   if (key.kind == Key::Modifier) return Action::pass();
   if (key.kind != Key::Backspace) last_expansion.reset();
-  if (event.has_modifier() || key.is_navigation()) {
-    cap_next = false;
-    sentence_end = false;
-    last_word.reset();
-    return end_word_and_pass();
-  }
+  if (event.has_modifier() || key.is_navigation()) return end_word_and_pass(Lapse::Navigation);
   switch (key.kind) {
     case Key::Char:
       return is_word_char(key.ch) ? letter(key.ch) : separator(key.ch);
@@ -145,23 +140,15 @@ bool ImeSession::to_commit(std::string_view text) const noexcept {
 }
 
 // The word ends where the caret may move or the application may change the
-// text itself (undo, paste): the history no longer describes what stands
-// before the caret, so a macro spanning several words must not reach into it.
-Action ImeSession::end_word_and_pass() {
+// text itself (undo, paste); the key goes on to the application.
+Action ImeSession::end_word_and_pass(Lapse lapse) {
   std::string text = display();
   const bool commit = to_commit(text);
-  // The key may change the text before the caret: a word it ends cannot be
-  // brought back; between words the finished word stays.
-  if (keys.empty()) {
-    reset();
-  } else {
-    end_word(false);
-  }
-  history.clear();
+  forget(lapse);
   return commit ? Action::commit(std::move(text), true) : Action::pass();
 }
 
-Action ImeSession::boundary_passthrough() { return end_word_and_pass(); }
+Action ImeSession::boundary_passthrough() { return end_word_and_pass(Lapse::OtherKey); }
 
 void ImeSession::clear_off_buffer() noexcept {
   off_buffer.clear();
@@ -245,28 +232,35 @@ void ImeSession::end_word(bool keep) {
   reset();
 }
 
-// What finished words left behind: the word Backspace could bring back, a
-// pending macro undo, the history and the off-mode run.
-void ImeSession::forget_finished_text() noexcept {
-  last_word.reset();
-  last_expansion.reset();
-  history.clear();
-  clear_off_buffer();
-}
-
-// The caret moved or the focus changed: nothing the session knew of the
-// text around the caret holds any more, and the host's next text before
-// the caret describes the new place.
-void ImeSession::caret_event() noexcept {
-  forget_finished_text();
-  cap_next = false;
-  sentence_end = false;
-  host_text_is_own();
-}
-
-void ImeSession::reset_all() noexcept {
+void ImeSession::forget(Lapse lapse) {
+  switch (lapse) {
+    case Lapse::OtherKey:
+      // A word it ends cannot be brought back; between words the finished one stays.
+      if (!keys.empty()) last_word.reset();
+      break;
+    case Lapse::Navigation:
+      // A macro undo survives: only Backspace takes it, even with a modifier.
+      cap_next = false;
+      sentence_end = false;
+      last_word.reset();
+      break;
+    case Lapse::Caret:
+      // Nothing known around the caret holds, and the host's next text
+      // before the caret describes the new place.
+      cap_next = false;
+      sentence_end = false;
+      before_caret.forget();
+      [[fallthrough]];
+    case Lapse::Flush:
+      last_word.reset();
+      last_expansion.reset();
+      clear_off_buffer();
+      break;
+  }
+  // Each ends the word, and the history no longer describes what stands
+  // before the caret: no macro spanning several words may reach into it.
   reset();
-  caret_event();
+  history.clear();
 }
 
 // The keys as typed; for a word taken back from the document, its text
@@ -290,44 +284,19 @@ Action ImeSession::replace_by_diff(std::string_view old_out, zvn_core::WordDiff 
 
 // ---- What the session changed before the caret -------------------------------------------
 
-void ImeSession::host_text_is_own() noexcept {
-  since_caret.tail.clear();
-  since_caret.anchored = false;
-  since_caret.whole = false;
-  since_caret.unknown = false;
-}
-
-// The first key after the host's text became its own again: what stands
-// before the caret starts from that text.
-void ImeSession::anchor_since_caret() {
-  std::optional<std::string> before = ports.surrounding->before_cursor(SURROUNDING_CHARS);
-  if (before) {
-    since_caret.whole = zvn_text::char_count(*before) < SURROUNDING_CHARS;
-    since_caret.tail = std::move(*before);
-    since_caret.anchored = true;
-  } else {
-    since_caret.unknown = true;
-  }
-}
-
 void ImeSession::note_action(const Action& action, const KeyEvent* event) {
-  // Until the host's text is its own again nothing is compared with it.
-  if (since_caret.unknown) {
-    if (event && (action.kind == Action::Pass || action.pass_key)) note_key_delivered(*event);
-    return;
-  }
   switch (action.kind) {
     case Action::Pass:
       break;
     case Action::Preedit:
       return;
     case Action::Replace:
-      note_removed(action.delete_count);
-      note_put(action.text);
+      before_caret.removed(action.delete_count);
+      before_caret.put(action.text);
       if (!action.pass_key) return;
       break;
     case Action::Commit:
-      note_put(action.text);
+      before_caret.put(action.text);
       if (!action.pass_key) return;
       break;
   }
@@ -335,62 +304,30 @@ void ImeSession::note_action(const Action& action, const KeyEvent* event) {
 }
 
 // A key that reaches the application: a character or a line break it
-// inserts; any other key it handles itself (it may move the caret or
-// change the text), after which the host's text is the one to go by.
+// inserts; a modifier alone, Delete and keys outside the key table leave
+// the text before the caret as it is; any other key (Backspace, Escape,
+// Tab, the arrows, a shortcut) may change it in ways the session cannot see.
 void ImeSession::note_key_delivered(const KeyEvent& event) {
-  if (event.key.kind == Key::Modifier) return;
-  if (!event.has_modifier() && event.key.kind == Key::Char) {
-    note_put(event.key.ch);
-  } else if (!event.has_modifier() && event.key.kind == Key::Enter) {
-    note_put(U'\n');
-  } else {
-    host_text_is_own();
-  }
-}
-
-void ImeSession::note_put(std::string_view text) {
-  if (text.empty() || since_caret.unknown) return;
-  // Put before any text of the host's was read: nothing to tell it by.
-  if (!since_caret.anchored) {
-    since_caret.unknown = true;
+  const Key& key = event.key;
+  if (key.kind == Key::Modifier) return;
+  if (event.has_modifier()) {
+    before_caret.changed_outside();
     return;
   }
-  since_caret.tail += text;
-  // Only as much as a take-back reads is ever compared; cut now and then.
-  if (since_caret.tail.size() > TAIL_BYTES) {
-    since_caret.tail.erase(0, zvn_text::start_of_last_chars(since_caret.tail, SURROUNDING_CHARS).value_or(0));
-    since_caret.whole = false;
+  switch (key.kind) {
+    case Key::Char:
+      before_caret.put(key.ch);
+      break;
+    case Key::Enter:
+      before_caret.put(U'\n');
+      break;
+    case Key::Delete:
+    case Key::Other:
+      break;
+    default:
+      before_caret.changed_outside();
+      break;
   }
-}
-
-void ImeSession::note_put(char32_t c) {
-  char buf[4];
-  note_put(std::string_view(buf, zvn_text::encode_utf8(c, buf)));
-}
-
-void ImeSession::note_removed(std::size_t chars) {
-  if (chars == 0) return;
-  const std::optional<std::size_t> start = zvn_text::start_of_last_chars(since_caret.tail, chars);
-  if (!start || *start == 0) {
-    // A text from the host may still show what went; nothing tells it apart.
-    since_caret.tail.clear();
-    since_caret.unknown = true;
-  } else {
-    since_caret.tail.erase(*start);
-  }
-}
-
-// Whether a text before the caret from the host can show every change the
-// session knows of since the caret last moved.
-bool ImeSession::is_current(std::string_view text_before) const {
-  if (!since_caret.anchored || since_caret.unknown) return false;
-  const std::string_view tail = since_caret.tail;
-  // The host's text was cut to as many characters as were asked for.
-  if (const std::optional<std::size_t> window = zvn_text::start_of_last_chars(tail, SURROUNDING_CHARS)) {
-    return text_before.ends_with(tail.substr(*window));
-  }
-  // Where the session knows all there is before the caret, the text must be it.
-  return since_caret.whole ? text_before == tail : text_before.ends_with(tail);
 }
 
 }  // namespace zvn_engine::session

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "before_caret.h"
 #include "diff.h"
 #include "ports.h"
 #include "rules.h"
@@ -147,18 +148,13 @@ struct Expansion {
   friend bool operator==(const Expansion&, const Expansion&) = default;
 };
 
-// What the session knows stands before the caret since the host's text
-// there was last its own (a caret event, a focus change, a key the
-// application handled itself): the host's text as the first key after that
-// found it, then what the session put or let through. A text from the host
-// that does not end with it is older than those changes.
-struct ChangesSinceCaret {
-  std::string tail;        // its last characters
-  bool anchored = false;   // the tail starts from the host's text
-  bool whole = false;      // that text was all there is before the caret
-  bool unknown = false;    // a change the tail cannot describe: the host gave no
-                           // text to start from, or text went past the tail's start
-  friend bool operator==(const ChangesSinceCaret&, const ChangesSinceCaret&) = default;
+// The events after which the session forgets part of what it knew; each
+// ends the word in progress. forget() says what each one drops.
+enum class Lapse : std::uint8_t {
+  OtherKey,    // a key outside the key table: the application may act on it
+  Navigation,  // a navigation key or a shortcut: the caret may move
+  Flush,       // the word ends without a separator: flush, toggle, field kind, mode, reload
+  Caret,       // the caret moved, the focus changed, or the host reset the session
 };
 
 // The cached composer of the current word. Its storage is kept across
@@ -191,7 +187,7 @@ struct ImeSession {
   static constexpr std::size_t OFF_BUFFER_CHARS = 24;
   // Characters read before the caret to take the previous word back, and
   // the longest word taken.
-  static constexpr std::size_t SURROUNDING_CHARS = 25;
+  static constexpr std::size_t SURROUNDING_CHARS = TextBeforeCaret::WINDOW;
   static constexpr std::size_t TAKE_BACK_CHARS = 12;
 
   Config config;
@@ -207,9 +203,9 @@ struct ImeSession {
   std::optional<Expansion> last_expansion;
   ComposerCache composer;
   std::optional<CommittedWord> committed_word;
-  Origin origin = Origin::Typed;   // where the word in progress comes from
-  ChangesSinceCaret since_caret;  // for telling a current text before the caret from a late one
+  Origin origin = Origin::Typed;  // where the word in progress comes from
   Ports ports;
+  TextBeforeCaret before_caret;  // for telling a current text from the host from a late one
   OutputMode output_mode;
   bool raw = false;
   bool undo_literal = false;
@@ -231,10 +227,9 @@ struct ImeSession {
   std::string display() const;
   // Clears the word in progress (keys, text, composer, flags of the word).
   void reset() noexcept;
-  // Clears the word and all the session knows of the text around the caret
-  // (caret_event). For a host whose caret moved or whose text changed under
-  // the session.
-  void reset_all() noexcept;
+  // What each event drops of what the session knew; Lapse::Caret, all of it,
+  // is the reset of a host whose caret moved or whose text changed under it.
+  void forget(Lapse lapse);
 
   Action backspace();
   Action escape();
@@ -277,22 +272,14 @@ struct ImeSession {
   Action key_road(const KeyEvent& event);
   bool to_commit(std::string_view text) const noexcept;
   void end_word(bool keep);
-  void forget_finished_text() noexcept;
-  void caret_event() noexcept;
   std::string typed_text() const;
   bool capitals_as_typed() const noexcept;
   Action replace_by_diff(std::string_view old_out, std::string_view new_out, bool pass_key) const;
   static Action replace_by_diff(std::string_view old_out, zvn_core::WordDiff d, bool pass_key);
-  // Keeping since_caret up to date.
-  void host_text_is_own() noexcept;
-  void anchor_since_caret();
+  // Keeping before_caret up to date.
   void note_action(const Action& action, const KeyEvent* event);
   void note_key_delivered(const KeyEvent& event);
-  void note_put(std::string_view text);
-  void note_put(char32_t c);
-  void note_removed(std::size_t chars);
-  bool is_current(std::string_view text_before) const;
-  Action end_word_and_pass();
+  Action end_word_and_pass(Lapse lapse);
   Action off_key(const KeyEvent& event);
   void clear_off_buffer() noexcept;
   bool take_back_previous_word();
@@ -302,6 +289,11 @@ struct ImeSession {
   void restore_last_word();
   std::optional<std::u32string> shorter_keys(std::string_view shortened);
   Action shorten_as_typed(std::string_view shortened, bool from_document);
+  // A word past the composed length: a key or a Backspace changes only its end.
+  Action extend_as_typed(char32_t key);
+  std::optional<Action> shorten_long_word();
+  std::optional<std::size_t> end_to_normalise(std::string_view text) const;
+  Action show_change(std::string_view old_out, std::string new_out, bool whole_word, std::optional<char32_t> key) const;
 };
 
 }  // namespace zvn_engine::session

@@ -114,15 +114,25 @@ Action ImeSession::show_after_backspace(bool from_document) {
 }
 
 // Backspace right after an expansion puts back what was typed, provided the
-// text before the caret still ends with the expansion.
+// text before the caret still ends with the expansion (compared in the
+// output form: a macro over several words inserts its expansion as stored).
 std::optional<Action> ImeSession::undo_expansion() {
   if (!last_expansion) return std::nullopt;
   Expansion e = std::move(*last_expansion);
   last_expansion.reset();
   const std::size_t n = zvn_text::char_count(e.inserted);
   std::optional<std::string> before = ports.surrounding->before_cursor(n);
-  if (!before || out(*before) != e.inserted) return std::nullopt;
-  return Action::replace(std::move(e.typed), std::move(*before), false);
+  if (!before) return std::nullopt;
+  const std::string inserted = out(e.inserted);
+  if (out(*before) == inserted) return Action::replace(std::move(e.typed), std::move(*before), false);
+  // A host that gives only the current line stops at the expansion's last
+  // line break: the rest is checked on what the session knows stands there.
+  const std::optional<std::size_t> line = TextBeforeCaret::after_last_line_break(e.inserted);
+  if (line && out(*before) == out(std::string_view(e.inserted).substr(*line)) &&
+      before_caret.known_to_end_with(e.inserted)) {
+    return Action::replace(std::move(e.typed), std::move(e.inserted), false);
+  }
+  return std::nullopt;
 }
 
 // Backspace right after a separator: the application deletes the separator
@@ -162,8 +172,7 @@ Action ImeSession::escape() {
 Action ImeSession::flush() {
   std::string text = display();
   const bool commit = to_commit(text);
-  reset();
-  forget_finished_text();
+  forget(Lapse::Flush);
   if (!commit) return Action::pass();
   Action action = Action::commit(std::move(text), false);
   note_action(action, nullptr);
@@ -172,7 +181,7 @@ Action ImeSession::flush() {
 
 Action ImeSession::focus_changed(std::optional<std::string_view> app_id) {
   Action action = flush();
-  caret_event();
+  forget(Lapse::Caret);
   profile = ports::resolve_profile(config, app_id);
   const std::string id = ports::normalize_app_id(app_id);
 
@@ -197,7 +206,7 @@ Action ImeSession::focus_changed(std::optional<std::string_view> app_id) {
 
 Action ImeSession::cursor_moved() {
   Action action = flush();
-  caret_event();
+  forget(Lapse::Caret);
   surround_ok = false;
   return action;
 }

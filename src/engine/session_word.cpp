@@ -125,7 +125,7 @@ bool ImeSession::take_back_previous_word() {
   const std::optional<std::string> before = ports.surrounding->before_cursor(SURROUNDING_CHARS);
   // A text that cannot yet show what the session last put or let through
   // before the caret is older than that, and so is any word at its end.
-  if (!before || !is_current(*before)) return false;
+  if (!before || !before_caret.is_current(*before)) return false;
   const std::string_view word = trailing_word(*before);
   if (word.empty() || out(word) != word) return false;
   std::string composed = zvn_text::nfc(word);
@@ -138,7 +138,7 @@ bool ImeSession::take_back_previous_word() {
   origin = Origin::Document;
   raw = false;
   // The host's text is as current as what the session knew, and longer.
-  since_caret.tail.assign(*before);
+  before_caret.confirm(*before);
   // The word the last separator ended no longer stands before the caret.
   last_word.reset();
   return true;

@@ -114,10 +114,7 @@ void zvn_reset(ZvnSession* session) {
   // Hosts call it when the caret moves or the text changes under the
   // session: what it knew of the text before the caret goes with the word,
   // and so does the text the host gave for the old place.
-  guard(session, [](ZvnSession& s) {
-    zvn_ffi::forget_text_before_caret(s);
-    s.engine.reset_all();
-  });
+  guard(session, [](ZvnSession& s) { s.engine.forget(zvn_engine::session::Lapse::Caret); });
 }
 
 ZvnAction zvn_process_key(ZvnSession* session, const char* key, bool mod1, bool mod2, bool mod3) {
@@ -139,10 +136,7 @@ ZvnAction zvn_flush(ZvnSession* session) {
 }
 
 ZvnAction zvn_cursor_moved(ZvnSession* session) {
-  return guard(session, NO_ACTION, [](ZvnSession& s) {
-    zvn_ffi::forget_text_before_caret(s);
-    return zvn_ffi::to_c(s, s.engine.cursor_moved());
-  });
+  return act(session, [](ImeSession& e) { return e.cursor_moved(); });
 }
 
 ZvnAction zvn_focus_changed(ZvnSession* session, const char* app_id) {
@@ -150,7 +144,6 @@ ZvnAction zvn_focus_changed(ZvnSession* session, const char* app_id) {
     std::optional<std::string> app;
     if (app_id != nullptr) app = TextArg(app_id).str();
     WriteBorrow(s.record())->current_app = app;
-    zvn_ffi::forget_text_before_caret(s);
     return zvn_ffi::to_c(s, s.engine.focus_changed(app));
   });
 }
@@ -159,7 +152,9 @@ void zvn_set_surrounding_text(ZvnSession* session, const char* text_before) {
   guard(session, [&](ZvnSession& s) {
     std::optional<std::string> text;
     if (text_before != nullptr) text = TextArg(text_before).str();
-    WriteBorrow(s.record())->surrounding = std::move(text);
+    WriteBorrow shared(s.record());
+    shared->surrounding = std::move(text);
+    ++shared->texts_given;
   });
 }
 

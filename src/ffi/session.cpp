@@ -40,8 +40,6 @@ TextArg::TextArg(const char* text) : view_(text == nullptr ? std::string_view() 
   }
 }
 
-void forget_text_before_caret(ZvnSession& session) { WriteBorrow(session.record())->surrounding.reset(); }
-
 // ---- Counting ------------------------------------------------------------------------------
 
 namespace {

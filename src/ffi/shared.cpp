@@ -124,6 +124,11 @@ std::optional<std::string> SharedPorts::before_cursor(std::size_t max_chars) con
   return text.substr(zvn_text::start_of_last_chars(text, max_chars).value_or(0));
 }
 
+std::uint64_t SharedPorts::texts_given() const {
+  raise_injected_fault();
+  return ReadBorrow(*shared_.get())->texts_given;
+}
+
 bool SharedPorts::is_english(std::string_view word) const {
   raise_injected_fault();
   return ReadBorrow(*shared_.get())->dictionary.get().is_english(word);

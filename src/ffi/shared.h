@@ -61,6 +61,7 @@ struct Shared {
   Config config;
   std::optional<std::string> current_app;
   std::optional<std::string> surrounding;
+  std::uint64_t texts_given = 0;  // how many times the host gave `surrounding`
   DictionaryHandle dictionary;
   std::uint64_t config_version = 0;
 
@@ -131,6 +132,7 @@ class SharedPorts final : public zvn_engine::ports::ConfigStore,
   void save(const Config& config) const override;
   std::optional<std::string> current_app() const override;
   std::optional<std::string> before_cursor(std::size_t max_chars) const override;
+  std::uint64_t texts_given() const override;
   bool is_english(std::string_view word) const override;
   bool is_vietnamese(std::string_view word) const override;
 

@@ -110,10 +110,6 @@ std::uint32_t caret_units(std::string_view text, std::size_t chars) noexcept;
 // text the session knows it removes.
 ZvnAction to_c(ZvnSession& session, const zvn_engine::session::Action& action);
 
-// A caret event (zvn_reset, zvn_cursor_moved, a focus change): the text
-// before the caret the host gave earlier describes another place.
-void forget_text_before_caret(ZvnSession& session);
-
 // ---- Planning --------------------------------------------------------------------------
 
 // The body of both planning exports; policy 0 for zvn_plan_action.

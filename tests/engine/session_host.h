@@ -57,7 +57,10 @@ struct HostText : zvn_engine::ports::SurroundingText {
     if (chars <= max_chars) return host.before;
     return host.before->substr(zvn_text::byte_offset_of_char(*host.before, chars - max_chars));
   }
+  // This host gives its text anew whenever it is asked: `before` is always current.
+  std::uint64_t texts_given() const override { return ++asked; }
   Host& host;
+  mutable std::uint64_t asked = 0;
 };
 
 struct HostDictionary : zvn_engine::ports::Dictionary {

@@ -139,25 +139,48 @@ TEST(ToC, CountsUtf16UnitsOfCharacters) {
   EXPECT_STREQ(a.text, "ab");  // a pass leaves the slot alone
 }
 
-TEST(ToC, CaretEventsForgetTheHostsText) {
+// The record keeps the host's text, and counts how often it was given (NULL
+// included), so that the session can tell a text given before a caret event.
+TEST(SharedRecord, CountsTheTextsGiven) {
   Session s = new_session(nullptr, 1);
-  const auto given = [&] { return ReadBorrow(s->record())->surrounding; };
-  zvn_set_surrounding_text(s.get(), "x\U0001F600");
-  ASSERT_EQ(given(), "x\U0001F600");
+  const auto& port = *s->engine.ports.surrounding;
+  EXPECT_EQ(port.texts_given(), 0u);
+  zvn_set_surrounding_text(s.get(), "xin");
+  zvn_set_surrounding_text(s.get(), "xin");
+  zvn_set_surrounding_text(s.get(), nullptr);
+  EXPECT_EQ(port.texts_given(), 3u);
+  zvn_set_surrounding_text(s.get(), "xin chao");
   zvn_reset(s.get());
-  EXPECT_EQ(given(), std::nullopt);
-  zvn_set_surrounding_text(s.get(), "xin");
   zvn_cursor_moved(s.get());
-  EXPECT_EQ(given(), std::nullopt);
-  zvn_set_surrounding_text(s.get(), "xin");
   zvn_focus_changed(s.get(), "kate");
-  EXPECT_EQ(given(), std::nullopt);
-  // Keys and the other events keep it.
-  zvn_set_surrounding_text(s.get(), "xin");
   zvn_process_key(s.get(), "a", false, false, false);
-  zvn_flush(s.get());
-  zvn_toggle_vietnamese(s.get());
-  EXPECT_EQ(given(), "xin");
+  EXPECT_EQ(port.texts_given(), 4u);
+  EXPECT_EQ(ReadBorrow(s->record())->surrounding, "xin chao");
+}
+
+// After each caret event the text given before it describes the old place:
+// no word is taken back from it until the host gives the text anew.
+TEST(SharedRecord, CaretEventsLeaveTheHostsEarlierTextUnused) {
+  using CaretEvent = void (*)(ZvnSession*);
+  const CaretEvent events[] = {
+      [](ZvnSession* s) { zvn_reset(s); },
+      [](ZvnSession* s) { zvn_focus_changed(s, "kate"); },
+  };
+  for (const CaretEvent event : events) {
+    for (const bool given_again : {false, true}) {
+      Session s = new_session(nullptr, 1);
+      zvn_set_surrounding_text(s.get(), "xin chao");
+      event(s.get());
+      if (given_again) zvn_set_surrounding_text(s.get(), "xin chao");
+      const ZvnAction a = zvn_process_key(s.get(), "s", false, false, false);
+      if (given_again) {
+        EXPECT_EQ(a.kind, ZVN_ACTION_REPLACE);
+        EXPECT_STREQ(a.text, "\u00E1o");
+      } else {
+        EXPECT_EQ(a.kind, ZVN_ACTION_PASS);
+      }
+    }
+  }
 }
 
 // ---- Recovery from faults ------------------------------------------------------------------------
