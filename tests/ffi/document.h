@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,7 +184,20 @@ enum class Feed {
   None,   // never
   Fresh,  // as it stands
   Late,   // as it stood before the previous key: the application had not yet handled it
+  Once,   // as it stood when the loop began (the focus), and never again
+  Line,   // as it stands, but only the current line: what follows the last line break
 };
+
+// What follows the last line break of a text (all of it when it has none).
+inline std::string current_line(std::string_view text) {
+  std::size_t from = 0;
+  const std::u32string t = utf32(text);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char32_t c = t[i];
+    if ((c >= U'\n' && c <= U'\r') || c == U'\u0085' || c == U'\u2028' || c == U'\u2029') from = i + 1;
+  }
+  return utf8(std::u32string_view(t).substr(from));
+}
 
 // A host's loop over one session and one document.
 struct HostLoop {
@@ -192,18 +206,38 @@ struct HostLoop {
   Feed feed;
   std::string late;  // Feed::Late: the text given before the next key
 
-  HostLoop(ZvnSession* s, Document d, Feed f) : session(s), doc(std::move(d)), feed(f), late(doc.before()) {}
+  HostLoop(ZvnSession* s, Document d, Feed f) : session(s), doc(std::move(d)), feed(f), late(doc.before()) {
+    if (feed == Feed::Once) give(doc.before());
+  }
 
-  // Whether the text given before the last key was the text standing before the caret.
+  // Whether the text the session holds from the host, when the last key
+  // came, was the text standing before the caret (or, from a host that
+  // gives the current line, that line).
   bool given_fresh = false;
+  std::optional<std::string> held;  // the last text given
+
+  void give(const std::string& text) {
+    zvn_set_surrounding_text(session, text.c_str());
+    held = text;
+  }
 
   void give_text() {
-    given_fresh = feed == Feed::Fresh || (feed == Feed::Late && late == doc.before());
-    if (feed == Feed::Fresh) zvn_set_surrounding_text(session, doc.before().c_str());
-    if (feed == Feed::Late) {
-      zvn_set_surrounding_text(session, late.c_str());
-      late = doc.before();
+    switch (feed) {
+      case Feed::None:
+      case Feed::Once:
+        break;
+      case Feed::Fresh:
+        give(doc.before());
+        break;
+      case Feed::Late:
+        give(late);
+        late = doc.before();
+        break;
+      case Feed::Line:
+        give(current_line(doc.before()));
+        break;
     }
+    given_fresh = held && *held == (feed == Feed::Line ? current_line(doc.before()) : doc.before());
   }
 
   // One key by name, as the user pressed it.

@@ -3,9 +3,11 @@
 // characters above U+FFFF through zvn_process_char, names outside the key
 // table), clicks reported with zvn_reset or zvn_cursor_moved, Escape
 // followed by a change the application makes, toggles, flushes and field
-// kind changes, with the text before the caret given fresh, late (as it
+// kind changes, with the text before the caret given fresh; late (as it
 // stood before the previous key, also across the host's own events and
-// Backspaces the session answered), or never. Every action is applied to a
+// Backspaces the session answered), either catching up after keys the
+// application handles or late after every key; only once, when the round
+// begins; only the current line; or never. Every action is applied to a
 // document, and after every event:
 // - the document shows the word the session shows (before the caret in
 //   replace mode or while a word of the document is edited, else in the
@@ -23,13 +25,17 @@
 // - Escape leaves the word as typed: its keys, and the document's own
 //   characters, never letters the session composed;
 // - the undo of a macro puts back the text as it stood before the expansion
-//   (or the keys typed, when the macro matched them).
+//   (or the keys typed, when the macro matched them);
+// - a session given only the current line leaves the same document as one
+//   given the whole text.
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document.h"
@@ -157,9 +163,23 @@ class HostProperty : public ::testing::Test {
     std::u32string text;  // the document's text before the caret
   };
 
+  // The hosts a round may have.
+  enum class Host {
+    Fresh,       // the text as it stands before every key
+    Late,        // a key late, but as it stands after keys the application handles and caret events
+    AlwaysLate,  // a key late after every key, whoever applied it; as it stands after caret events
+    None,        // never
+    Once,        // when the round begins, and never again
+    Line,        // the current line as it stands; checked against a twin given the whole text
+  };
+
   // The state of one round.
   struct Round {
     HostLoop host;
+    Host kind;
+    // Line rounds: the same events on a session given the whole text, whose
+    // document must stay the same.
+    std::optional<HostLoop> twin;
     std::int32_t mode;
     std::vector<std::pair<std::u32string, std::u32string>> macros;
     std::set<char32_t> document_chars;  // characters the application put in the document
@@ -190,33 +210,55 @@ class HostProperty : public ::testing::Test {
     for (const char32_t c : r.host.doc.text) r.document_chars.insert(c);
   }
 
+  // Does the same to the round's host and to its twin, if it has one.
+  template <class Step>
+  static void both(Round& r, Step&& step) {
+    step(r.host);
+    if (r.twin) step(*r.twin);
+  }
+
   // A key, through zvn_process_key, or through zvn_process_char for a
   // character above U+FFFF and now and then for another.
   Event press(Round& r, const std::string& name, bool modifier) {
     Event e{name, modifier, true, {}, {}};
-    HostLoop& host = r.host;
-    if (r.skip_give) {
-      r.skip_give = false;
-      host.given_fresh = false;
-      if (host.feed == Feed::Late) host.late = host.doc.before();
-    } else {
-      host.give_text();
-    }
     const std::u32string one = utf32(name);
-    if (!modifier && one.size() == 1 && (one[0] > 0xFFFF || pick(4) == 0)) {
-      e.action = zvn_process_char(host.session, static_cast<std::uint32_t>(one[0]), false, false, false);
-    } else {
-      e.action = zvn_process_key(host.session, name.c_str(), modifier, false, false);
-    }
+    const bool by_code_point = !modifier && one.size() == 1 && (one[0] > 0xFFFF || pick(4) == 0);
+    const bool skip = std::exchange(r.skip_give, false);
+    both(r, [&](HostLoop& host) {
+      if (skip) {
+        host.given_fresh = false;
+        if (host.feed == Feed::Late) host.late = host.doc.before();
+      } else {
+        host.give_text();
+      }
+      const ZvnAction action =
+          by_code_point ? zvn_process_char(host.session, static_cast<std::uint32_t>(one[0]), false, false, false)
+                        : zvn_process_key(host.session, name.c_str(), modifier, false, false);
+      if (&host == &r.host) e.action = action;
+      host.doc.apply(action, name, modifier);
+    });
     e.text = e.action.text ? utf32(e.action.text) : std::u32string();
-    host.doc.apply(e.action, name, modifier);
     return e;
   }
 
-  Event event(Round& r, const std::string& name, ZvnAction action) {
-    Event e{name, false, false, action, action.text ? utf32(action.text) : std::u32string()};
-    r.host.doc.apply(action);
+  // An event of the host's, the same for the twin.
+  template <class Call>
+  Event event(Round& r, const std::string& name, Call&& call) {
+    Event e{name, false, false, {}, {}};
+    both(r, [&](HostLoop& host) {
+      const ZvnAction action = call(host.session);
+      if (&host == &r.host) e.action = action;
+      host.doc.apply(action);
+    });
+    e.text = e.action.text ? utf32(e.action.text) : std::u32string();
     return e;
+  }
+
+  // A twin given the whole text ends each event with the same document.
+  static void expect_twin_agrees(const Round& r) {
+    if (!r.twin) return;
+    EXPECT_EQ(r.host.doc.render(), r.twin->doc.render()) << "the current line and the whole text part ways";
+    EXPECT_EQ(utf8(r.host.doc.preedit), utf8(r.twin->doc.preedit));
   }
 
   void expect_shown(Round& r) {
@@ -355,11 +397,19 @@ class HostProperty : public ::testing::Test {
 
   // Clicks are reported with zvn_reset, or with zvn_cursor_moved (which ends
   // taking words back for the session's life).
-  void run_round(std::int32_t mode, const char* config, Feed feed, bool cursor_moves, std::size_t events) {
+  void run_round(std::int32_t mode, const char* config, Host kind, bool cursor_moves, std::size_t events) {
+    static constexpr Feed FEEDS[] = {Feed::Fresh, Feed::Late, Feed::Late, Feed::None, Feed::Once, Feed::Line};
     Session s = new_session(config, mode);
     ASSERT_NE(s, nullptr);
-    Round r{HostLoop(s.get(), Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))]), feed), mode,
-            macros_of(config), {}, false, {}, {}, 0, false, {}};
+    Session twin_session;
+    const Document start = Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))]);
+    Round r{HostLoop(s.get(), start, FEEDS[static_cast<int>(kind)]), kind, std::nullopt, mode, macros_of(config),
+            {}, false, {}, {}, 0, false, {}};
+    if (kind == Host::Line) {
+      twin_session = new_session(config, mode);
+      ASSERT_NE(twin_session, nullptr);
+      r.twin.emplace(twin_session.get(), start, Feed::Fresh);
+    }
     HostLoop& host = r.host;
     document_text(r);
     std::string trail;      // the last events, for the failure message
@@ -373,8 +423,9 @@ class HostProperty : public ::testing::Test {
       // A late host lags behind what the application inserts for a key, a
       // Backspace the session answered, and its own events (toggle, flush,
       // field kind). After a key the application handles itself (a
-      // Backspace passed on, navigation, a shortcut) or a caret event, it
-      // gives the text as it stands.
+      // Backspace passed on, navigation, a shortcut) it gives the text as
+      // it stands, unless it is late after every key. After a caret event
+      // every host but the one that gives its text once gives it anew.
       bool lags = false;
       const std::size_t what = pick(1000);
       if (!next.empty()) {
@@ -383,7 +434,7 @@ class HostProperty : public ::testing::Test {
         lags = e.name != "Escape" && e.action.kind != ZVN_ACTION_PASS;
       } else if (!before.enabled && pick(12) == 0) {
         // Vietnamese stays off for a few keys at a time.
-        e = event(r, "<toggle>", zvn_toggle_vietnamese(s.get()));
+        e = event(r, "<toggle>", zvn_toggle_vietnamese);
         lags = true;
       } else if (what < 880) {
         std::string name;
@@ -420,10 +471,23 @@ class HostProperty : public ::testing::Test {
         e = press(r, "Escape", false);
         if (pick(2) == 0) {
           const char* text = APPLICATION_TEXTS[pick(std::size(APPLICATION_TEXTS))];
-          host.doc.replace_all(text);
-          host.caught_up();
+          // Where the session kept Escape, the application changes its text
+          // by itself. A host late after every key reports that as a reset,
+          // and so does a host that gives the current line: unreported, the
+          // change leaves the session knowing text that is gone, which only
+          // the whole text shows.
+          const bool reported = (kind == Host::AlwaysLate || kind == Host::Line) &&
+                                e.action.kind != ZVN_ACTION_PASS && !e.action.pass_key;
+          both(r, [&](HostLoop& h) {
+            h.doc.replace_all(text);
+            h.doc.forget();
+            if (reported) {
+              h.caught_up();
+              h.reset();
+            }
+          });
           document_text(r);
-          e.name += "<app=" + std::string(text) + ">";
+          e.name += std::string(reported ? "<app+reset=" : "<app=") + text + ">";
         }
       } else if (what < 950) {
         std::size_t at = pick(host.doc.text.size() + 1);
@@ -434,32 +498,41 @@ class HostProperty : public ::testing::Test {
           typing = utf32(EDITS[pick(std::size(EDITS))]);
         }
         if (!cursor_moves) {
-          host.doc.move_to(at);
-          host.caught_up();
-          host.reset();
+          both(r, [&](HostLoop& h) {
+            h.doc.move_to(at);
+            h.caught_up();
+            h.reset();
+          });
           // Some hosts report the click and give the new text only later.
           r.skip_give = pick(2) == 0;
           e.name = "<click+reset>";
         } else {
-          e = event(r, "<click+cursor>", zvn_cursor_moved(s.get()));
-          host.doc.move_to(at);
-          host.caught_up();
+          e = event(r, "<click+cursor>", zvn_cursor_moved);
+          both(r, [&](HostLoop& h) {
+            h.doc.move_to(at);
+            h.caught_up();
+          });
         }
       } else if (what < 960) {
-        e = event(r, "<toggle>", zvn_toggle_vietnamese(s.get()));
+        e = event(r, "<toggle>", zvn_toggle_vietnamese);
         lags = true;
       } else if (what < 975) {
-        e = event(r, "<flush>", zvn_flush(s.get()));
+        e = event(r, "<flush>", zvn_flush);
         lags = true;
       } else if (what < 990) {
-        const std::uint32_t kind = static_cast<std::uint32_t>(pick(8) < 5 ? 0 : pick(6));
-        e = event(r, "<kind=" + std::to_string(kind) + ">", zvn_set_field_kind(s.get(), kind));
+        const std::uint32_t field = static_cast<std::uint32_t>(pick(8) < 5 ? 0 : pick(6));
+        e = event(r, "<kind=" + std::to_string(field) + ">",
+                  [field](ZvnSession* session) { return zvn_set_field_kind(session, field); });
         lags = true;
       } else {
-        host.reset();
+        both(r, [](HostLoop& h) { h.reset(); });
         e.name = "<reset>";
       }
-      if (!lags) host.late = host.doc.before();
+      // Keys the application handles, its own change after Escape, and
+      // caret events: a host that is late only for what the session does
+      // catches up here.
+      const bool caret_event = e.name.rfind("<click", 0) == 0 || e.name == "<reset>";
+      if (!lags && (kind != Host::AlwaysLate || caret_event)) host.late = host.doc.before();
       const std::string shown_name = e.key ? (e.modifier ? "<^" : "<") + e.name + ">" : e.name;
       trail = (trail.size() > 40000 ? trail.substr(trail.size() - 400) : trail) + shown_name;
       ASSERT_FALSE(HasFatalFailure()) << "after " << trail;
@@ -468,6 +541,7 @@ class HostProperty : public ::testing::Test {
       expect_escape_gives_keys(r, e, before);
       expect_undo_restores(r, e, before);
       expect_shown(r);
+      expect_twin_agrees(r);
       follow_word(r, e, before);
       if (e.key && e.name == "Backspace" && before.shown.empty() && *zvn_display_text(s.get()) != '\0' &&
           pick(3) == 0) {
@@ -475,19 +549,20 @@ class HostProperty : public ::testing::Test {
       }
       ASSERT_FALSE(HasFailure()) << "event " << n << ", after " << trail;
     }
-    host.doc.apply(zvn_flush(s.get()));
+    both(r, [](HostLoop& h) { h.doc.apply(zvn_flush(h.session)); });
     EXPECT_TRUE(host.doc.preedit.empty());
+    expect_twin_agrees(r);
   }
 };
 
 TEST_F(HostProperty, TheDocumentShowsTheWordAndKeepsTextTheSessionDidNotType) {
-  const Feed feeds[] = {Feed::Fresh, Feed::Late, Feed::None};
-  for (std::size_t round = 0; round < 72; ++round) {
+  const Host hosts[] = {Host::Fresh, Host::Late, Host::AlwaysLate, Host::None, Host::Once, Host::Line};
+  for (std::size_t round = 0; round < 144; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::int32_t mode = round % 2 == 0 ? 1 : 0;
     const char* config = CONFIGS[(round / 2) % std::size(CONFIGS)];
-    const Feed feed = feeds[(round / (2 * std::size(CONFIGS))) % std::size(feeds)];
-    run_round(mode, config, feed, round % 4 == 3, 2500);
+    const Host kind = hosts[(round / (2 * std::size(CONFIGS))) % std::size(hosts)];
+    run_round(mode, config, kind, round % 4 == 3, 2500);
     if (HasFailure()) return;
   }
 }

@@ -14,7 +14,8 @@ using namespace zvn_host;
 
 namespace {
 
-// Steps: "<Name>" is one key by name; "<#HEX>" is one key by code point;
+// Steps: "<Name>" is one key by name, "<^Name>" the same with a modifier
+// (a shortcut); "<#HEX>" is one key by code point;
 // "<@reset>", "<@cursor>", "<@toggle>", "<@flush>", "<@kind=N>" are host
 // calls; "<@give>" gives the text before the caret as it stands, once;
 // "<@click=TEXT>" puts the caret right after the first TEXT in the
@@ -35,11 +36,14 @@ constexpr std::int32_t PRE = 0;
 constexpr Feed NONE = Feed::None;
 constexpr Feed FRESH = Feed::Fresh;
 constexpr Feed LATE = Feed::Late;
+constexpr Feed ONCE = Feed::Once;
+constexpr Feed LINE = Feed::Line;
 
 const char* const CAM_ON = R"({"macros":{"cam on":"cảm ơn"}})";
 const char* const OFF_MACROS = R"({"macros":{"vn":"Việt Nam","app":"Ứng dụng"},"macro_in_off_mode":true})";
 const char* const KO_BIET_NFD = R"({"macros":{"ko biết":"không biết"},"unicode_form":"NFD"})";
 const char* const KO_BIET = R"({"macros":{"ko biết":"không biết"}})";
+const char* const BTW = R"({"macros":{"btw":"by the way"}})";
 
 const Scenario SCENARIOS[] = {
     // A key outside the key table that ends a word may change the text: the
@@ -137,8 +141,60 @@ const Scenario SCENARIOS[] = {
      {"<@kind=2>", "NO", "<F5>", "O", "<@kind=0>", "I"}, "onNOOI"},
     {"fresh_text_after_a_toggle", REP, nullptr, "", FRESH, {"<@toggle>", "cho", "<@toggle>", "s"}, "chó"},
     {"fresh_text_after_a_flush", REP, nullptr, "", FRESH, {"cham", "<@flush>", "f"}, "chàm"},
-    {"late_text_caught_up_by_a_backspace_the_application_handles", REP, nullptr, "xin chao ", LATE,
-     {"<Backspace>", "<Right>", "s"}, "xin cháo"},
+    // A key the application handles itself changes the text unseen: a text
+    // that still shows what stood before it, or an older one, is late; one
+    // that shows its effect is the host's own again.
+    {"late_text_after_a_backspace_the_application_handles", REP, nullptr, "xin chao", LATE,
+     {"<Backspace>", "s"}, "xin chas"},
+    {"late_text_after_left", REP, nullptr, "xin chao", LATE, {"<Left>", "s"}, "xin chas|o"},
+    {"late_text_after_tab", REP, nullptr, "Người", LATE, {"<Tab>", "s"}, "Người\ts"},
+    {"late_text_after_up", REP, nullptr, "", LATE, {"a", "<Up>", "r"}, "r|a"},
+    {"late_text_after_left_preedit", PRE, nullptr, "xin chao", LATE, {"<Left>", "s"}, "xin chas|o"},
+    {"text_given_once_after_a_backspace_the_application_handles", REP, nullptr, "xin chao", ONCE,
+     {"<Backspace>", "s"}, "xin chas"},
+    {"text_given_once_older_than_the_sessions_own", REP, nullptr, "xin", ONCE, {" ba", "<Left>", "s"}, "xin bs|a"},
+    {"text_given_once_after_a_flush", REP, nullptr, "xin", ONCE, {" ba", "<@flush>", "s"}, "xin bas"},
+    {"fresh_text_after_a_backspace_the_application_handles", REP, nullptr, "xin chao", FRESH,
+     {"<Backspace>", "s"}, "xin chá"},
+    {"fresh_text_after_a_separator_taken_back_with_backspace", REP, nullptr, "xin", FRESH,
+     {" ", "<Backspace>", "s"}, "xín"},
+    {"fresh_text_after_home_and_end", REP, nullptr, "xin chao", FRESH, {"<Home>", "ok ", "<End>", "s"},
+     "ok xin cháo"},
+    {"fresh_text_after_home", REP, nullptr, "chao\nxin", FRESH, {"<Home>", "<@click=chao>", "<@give>", "s"},
+     "cháo|\nxin"},
+    {"late_text_after_home_and_end", REP, nullptr, "xin chao", LATE, {"<Home>", "ok ", "<End>", "s"},
+     "ok xin chaos"},
+    // Two keys the application handles, the host a key late: the text after
+    // the first says nothing of the second. Here Right reaches into a word.
+    {"late_text_after_a_backspace_and_right", REP, nullptr, "xin chao ", LATE, {"<Backspace>", "<Right>", "s"},
+     "xin chaos"},
+    {"late_text_after_a_backspace_and_right_into_a_word", REP, nullptr, "xin chao |abc", LATE,
+     {"<Backspace>", "<Right>", "s"}, "xin chaoas|bc"},
+    {"fresh_text_after_a_backspace_and_right", REP, nullptr, "xin chao ", FRESH, {"<Backspace>", "<Right>", "s"},
+     "xin cháo"},
+    // A late text may be older than what the session put for the key the
+    // application then handled (a shortcut that commits the word).
+    {"late_text_after_a_shortcut_that_commits_the_word_preedit", PRE, nullptr, "A1", LATE,
+     {"fk", "<^c>", "o", "<Control>", " ", "<Backspace>", "<Backspace>", "v"}, "A1fkv"},
+    // A late text cannot show that a new line came: the line it shows is as
+    // empty as the new one.
+    {"late_text_after_a_line_break_and_backspace_preedit", PRE, nullptr, "|Tổng", LATE,
+     {"ok", "<#A>", "<Backspace>", "b", "<Right>", "i"}, "okbTi|ổng"},
+    // Keys that cannot change the text before the caret keep what the
+    // session knows.
+    {"late_text_after_delete", REP, nullptr, "xin chao|x", LATE, {"<Delete>", "s"}, "xin cháo"},
+    {"late_text_after_a_function_key", REP, nullptr, "xin chao", LATE, {"<F5>", "<Shift>", "s"}, "xin cháo"},
+
+    // A host that gives only the current line: after a line break, the line
+    // it gives is what the session knows follows it.
+    {"current_line_after_a_flush", REP, nullptr, "", LINE, {"xin", "<Enter>", "chao", "<@flush>", "s"},
+     "xin\ncháo"},
+    {"current_line_after_a_field_kind_change", REP, nullptr, "", LINE, {"<Enter>", "i", "<@kind=0>", "r"}, "\nỉ"},
+    {"current_line_after_a_flush_preedit", PRE, nullptr, "", LINE, {"xin", "<Enter>", "chao", "<@flush>", "s"},
+     "xin\ncháo"},
+    {"whole_text_after_a_line_break_and_a_flush", REP, nullptr, "", FRESH,
+     {"xin", "<Enter>", "chao", "<@flush>", "s"}, "xin\ncháo"},
+    {"current_line_after_left", REP, nullptr, "ab\nxin chao", LINE, {"<Left>", "s"}, "ab\nxin chá|o"},
 
     // A word kept as typed after a character of a path loses only its last
     // character to Backspace; a word the spelling check gave back is
@@ -195,6 +251,19 @@ const Scenario SCENARIOS[] = {
      "Số ", FRESH, {"ddt ", "<Backspace>"}, "Số đt "},
     {"macro_undo_puts_back_the_keys_that_matched", REP, R"({"macros":{"vieetj":"Việt Nam"}})", "", FRESH,
      {"vieetj ", "<Backspace>"}, "vieetj "},
+    // A word taken back is matched on what the document showed and the keys
+    // typed after it, never on keys rebuilt for it.
+    {"macro_not_matched_on_rebuilt_keys", REP, R"({"macros":{"vieetj":"Việt Nam"}})", "Viêt", FRESH, {"j "},
+     "Việt "},
+    {"macro_matched_on_the_document_and_typed_keys", REP, R"({"macros":{"viêtj":"Việt Nam"}})", "Viêt", FRESH,
+     {"j ", "<Backspace>"}, "Viêtj "},
+    // The undo of a macro after a line-break character, with the whole text
+    // or the current line; none after Enter.
+    {"macro_undo_after_a_line_break_character", REP, BTW, "", FRESH, {"btw", "<#A>", "<Backspace>"}, "btw\n"},
+    {"macro_undo_after_a_line_break_character_current_line", REP, BTW, "", LINE, {"btw", "<#A>", "<Backspace>"},
+     "btw\n"},
+    {"no_macro_undo_after_enter", REP, BTW, "", FRESH, {"btw", "<Enter>", "<Backspace>"}, "by the way"},
+    {"no_macro_undo_after_enter_current_line", REP, BTW, "", LINE, {"btw", "<Enter>", "<Backspace>"}, "by the way"},
     {"macro_expands", REP, R"({"macros":{"đt":"điện thoại"}})", "Số ", FRESH, {"ddt "}, "Số điện thoại "},
 
     // A macro over two words deletes what the document holds of them.
@@ -206,6 +275,8 @@ const Scenario SCENARIOS[] = {
      "\U0001F600Việt Nam "},
     {"macro_over_two_words_undone", REP, KO_BIET, "", FRESH, {"Ko bieest ", "<Backspace>"}, "Ko biết "},
     {"macro_over_two_words_undone_as_typed", REP, CAM_ON, "", FRESH, {"Cam on ", "<Backspace>"}, "Cam on "},
+    {"macro_over_two_words_undone_in_nfd", REP, KO_BIET_NFD, "", FRESH, {"Ko bieets ", "<Backspace>"},
+     "Ko bie\u0302\u0301t "},
 };
 
 void PrintTo(const Scenario& sc, std::ostream* os) { *os << sc.name; }
@@ -233,6 +304,8 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
         host.doc.apply(zvn_set_field_kind(s.get(), static_cast<std::uint32_t>(std::stoul(inner.substr(6)))));
       } else if (inner == "@give") {
         zvn_set_surrounding_text(s.get(), host.doc.before().c_str());
+      } else if (inner[0] == '^') {
+        host.press(inner.substr(1), true);
       } else if (inner[0] == '#') {
         host.press_char(static_cast<char32_t>(std::stoul(inner.substr(1), nullptr, 16)));
       } else if (inner.rfind("@click=", 0) == 0) {
