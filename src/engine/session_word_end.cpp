@@ -70,9 +70,10 @@ Action ImeSession::word_end(std::optional<char32_t> key) {
     if (output_mode == OutputMode::Replace) {
       if (std::optional<Action> expanded = multi_word_macro(t, key)) return std::move(*expanded);
     }
-    const std::string typed = zvn_text::encode_utf8(keys);
-    // The undo puts back the word the user saw when the macro matched it,
-    // else the keys that matched.
+    // What the user typed: for a word taken back from the document, its text
+    // there and the keys after it, never keys rebuilt for it. The undo puts
+    // back the word the user saw when the macro matched it, else that.
+    const std::string typed = typed_text();
     std::optional<std::string> m = macro_of(shown_text);
     const bool matched_shown = m.has_value();
     if (!m) m = macro_of(typed);
