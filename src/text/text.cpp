@@ -185,9 +185,37 @@ std::string encode_utf8(std::u32string_view s) {
   return out;
 }
 
+namespace {
+
+// Whether the eight bytes at `p` are all ASCII.
+bool ascii8(const char* p) noexcept {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return (w & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
+bool is_ascii(std::string_view s) noexcept {
+  std::size_t pos = 0;
+  for (; pos + 8 <= s.size(); pos += 8) {
+    if (!ascii8(s.data() + pos)) return false;
+  }
+  for (; pos < s.size(); ++pos) {
+    if (static_cast<unsigned char>(s[pos]) >= 0x80) return false;
+  }
+  return true;
+}
+
 std::size_t char_count(std::string_view s) noexcept {
   std::size_t count = 0, pos = 0;
   while (pos < s.size()) {
+    // Runs of ASCII, most of any text, eight bytes at a time.
+    if (pos + 8 <= s.size() && ascii8(s.data() + pos)) {
+      pos += 8;
+      count += 8;
+      continue;
+    }
     next_char(s, pos);
     ++count;
   }
@@ -196,7 +224,15 @@ std::size_t char_count(std::string_view s) noexcept {
 
 std::size_t byte_offset_of_char(std::string_view s, std::size_t n) noexcept {
   std::size_t pos = 0;
-  for (std::size_t i = 0; i < n && pos < s.size(); ++i) next_char(s, pos);
+  for (std::size_t i = 0; i < n && pos < s.size();) {
+    if (n - i >= 8 && pos + 8 <= s.size() && ascii8(s.data() + pos)) {
+      pos += 8;
+      i += 8;
+      continue;
+    }
+    next_char(s, pos);
+    ++i;
+  }
   return pos;
 }
 
@@ -215,7 +251,14 @@ std::optional<std::size_t> start_of_last_chars(std::string_view s, std::size_t n
 
 std::size_t utf16_length(std::string_view utf8) noexcept {
   std::size_t len = 0, pos = 0;
-  while (pos < utf8.size()) len += utf16_length(next_char(utf8, pos));
+  while (pos < utf8.size()) {
+    if (pos + 8 <= utf8.size() && ascii8(utf8.data() + pos)) {
+      pos += 8;
+      len += 8;
+      continue;
+    }
+    len += utf16_length(next_char(utf8, pos));
+  }
   return len;
 }
 
@@ -360,6 +403,14 @@ std::u32string canonical_decomposition(char32_t c) {
 
 std::uint8_t combining_class(char32_t c) noexcept {
   return static_cast<std::uint8_t>(u_getCombiningClass(static_cast<UChar32>(c)));
+}
+
+bool nfc_boundary_before(char32_t c) {
+  return c < 0x80 || nfc_instance().hasBoundaryBefore(static_cast<UChar32>(c));
+}
+
+bool nfd_boundary_before(char32_t c) {
+  return c < 0x80 || nfd_instance().hasBoundaryBefore(static_cast<UChar32>(c));
 }
 
 char32_t compose_pair(char32_t a, char32_t b) noexcept {

@@ -92,6 +92,8 @@ inline void append_utf8(std::string& out, char32_t c) {
 std::string encode_utf8(char32_t c);
 std::string encode_utf8(std::u32string_view s);
 
+// Whether every byte is ASCII.
+bool is_ascii(std::string_view s) noexcept;
 // Number of characters (each ill-formed subsequence counts as one).
 std::size_t char_count(std::string_view s) noexcept;
 // Byte offset of the character with index `n` (size() when n >= count).
@@ -127,6 +129,10 @@ std::u32string canonical_decomposition(char32_t c);
 std::uint8_t combining_class(char32_t c) noexcept;
 // Primary composite of the pair, or 0 when there is none.
 char32_t compose_pair(char32_t a, char32_t b) noexcept;
+// Whether nothing before `c` changes how `c` and what follows it normalise
+// to NFC (or NFD): a text cut right before `c` normalises piece by piece.
+bool nfc_boundary_before(char32_t c);
+bool nfd_boundary_before(char32_t c);
 
 // ---- Case mapping ------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +75,13 @@ void expect_like_icu(const std::string& s) {
   ASSERT_EQ(utf16_length(s), want.size()) << hex;
   ASSERT_EQ(char_count(s), decode_utf8(s).size()) << hex;
   ASSERT_EQ(is_valid_utf8(s), want8 == s) << hex;
+  ASSERT_EQ(is_ascii(s), std::all_of(s.begin(), s.end(), [](char b) { return (b & 0x80) == 0; })) << hex;
+  // Character k starts where the first k characters end.
+  std::size_t pos = 0;
+  for (std::size_t k = 0; k <= char_count(s); ++k) {
+    ASSERT_EQ(byte_offset_of_char(s, k), pos) << hex << " k=" << k;
+    if (pos < s.size()) next_char(s, pos);
+  }
 }
 
 TEST(Utf8Decode, AgreesWithIcuOnAllShortAndRandomByteStrings) {
@@ -97,6 +105,19 @@ TEST(Utf8Decode, AgreesWithIcuOnAllShortAndRandomByteStrings) {
     for (char& ch : s) {
       const std::uint64_t r = rng();
       ch = static_cast<char>((r & 3) == 0 ? (r >> 8) & 0xFF : edges[(r >> 8) % sizeof edges]);
+    }
+    expect_like_icu(s);
+  }
+  // Runs of ASCII long enough for the word-at-a-time paths, between such bytes.
+  for (int i = 0; i < 20000; ++i) {
+    std::string s;
+    while (s.size() < 40) {
+      const std::uint64_t r = rng();
+      if (r & 1) {
+        s.append(static_cast<std::size_t>((r >> 1) % 19), static_cast<char>('a' + (r >> 8) % 26));
+      } else {
+        s += static_cast<char>(edges[(r >> 8) % sizeof edges]);
+      }
     }
     expect_like_icu(s);
   }
@@ -203,6 +224,32 @@ TEST(Normalisation, CombiningClassAndPairs) {
   EXPECT_EQ(compose_pair(U'\u00E2', U'\u0301'), U'\u1EA5');
   EXPECT_EQ(compose_pair(U'b', U'\u0302'), 0u);
   EXPECT_EQ(compose_pair(U'\u1100', U'\u1161'), U'\uAC00');  // Hangul LV
+}
+
+// A text cut right before a character with a boundary before it normalises
+// as its two pieces do; without one, the piece before may change it.
+TEST(Normalisation, BoundariesBeforeACharacter) {
+  const char32_t chars[] = {U'a', U'K', U'\u212A', U'\u00E1', U'\u0301', U'\u0323', U'\u1161', U'\u0E33', U'\u1EA1'};
+  const std::u32string befores[] = {U"", U"a", U"e\u0302", U"\u1100", U"\u00E2", U"a\u0301"};
+  for (const char32_t c : chars) {
+    for (const std::u32string& b : befores) {
+      const std::u32string whole = b + c + U"\u0301";
+      const std::u32string rest = std::u32string(1, c) + U"\u0301";
+      SCOPED_TRACE(static_cast<std::uint32_t>(c));
+      if (nfc_boundary_before(c)) {
+        EXPECT_EQ(nfc(whole), nfc(b) + nfc(rest));
+      }
+      if (nfd_boundary_before(c)) {
+        EXPECT_EQ(nfd(whole), nfd(b) + nfd(rest));
+      }
+    }
+  }
+  EXPECT_TRUE(nfc_boundary_before(U'a'));
+  EXPECT_TRUE(nfc_boundary_before(U'\u212A'));   // KELVIN SIGN becomes K on its own
+  EXPECT_FALSE(nfc_boundary_before(U'\u0301'));  // composes with the letter before
+  EXPECT_FALSE(nfc_boundary_before(U'\u1161'));  // Hangul vowel jamo composes with a leading consonant
+  EXPECT_TRUE(nfd_boundary_before(U'\u1161'));
+  EXPECT_FALSE(nfd_boundary_before(U'\u0323'));  // reorders with marks before it
 }
 
 TEST(CaseMapping, FullMappingsOfCharacters) {

@@ -13,13 +13,6 @@ namespace zvn_suggest {
 
 namespace {
 
-bool is_ascii(std::string_view s) noexcept {
-  for (const char ch : s) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  }
-  return true;
-}
-
 void append_ascii_lower(std::string& out, std::string_view s) {
   for (const char ch : s) out.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch);
 }
@@ -63,7 +56,7 @@ const LatinFolds& latin_folds() {
 // looked up in a table instead of being normalised one word at a time.
 std::string fold_key_bulk(std::string_view word) {
   std::string out;
-  if (is_ascii(word)) {
+  if (zvn_text::is_ascii(word)) {
     out.reserve(word.size());
     append_ascii_lower(out, word);
     return out;
@@ -133,7 +126,7 @@ constexpr std::size_t IMAGE_HEADER = IMAGE_MAGIC.size() + 6 * sizeof(std::uint64
 }  // namespace
 
 std::string fold_key(std::string_view word) {
-  if (is_ascii(word)) {
+  if (zvn_text::is_ascii(word)) {
     std::string out;
     out.reserve(word.size());
     append_ascii_lower(out, word);
