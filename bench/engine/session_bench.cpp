@@ -1,7 +1,8 @@
 // Typing-session speed: ImeSession::process_key per key over a generated
 // text of 3,000 words (frequent words, syllables, capitals, punctuation,
 // numbers, line breaks, loanwords) under each input method in both output
-// modes, timed key by key for the median and the 99th percentile; the heap
+// modes, timed key by key for the median and the 99th percentile; the same
+// for one word of 20,000 keys beside words of five letters; the heap
 // a session holds after typing the text once and after typing it ten
 // times more (the history is bounded, so it must not grow); and the cost
 // of creating a session with the default configuration. A replaced global
@@ -30,6 +31,8 @@ namespace {
 using zvn_engine::ports::Config;
 using zvn_engine::ports::OutputMode;
 using zvn_engine::session::ImeSession;
+using zvn_engine::session::Key;
+using zvn_engine::session::KeyEvent;
 
 // Ports as a host with the default configuration and no text before the caret.
 struct Store : zvn_engine::ports::ConfigStore {
@@ -101,6 +104,35 @@ void BM_ProcessKey(benchmark::State& state, const zvn_core::rules::InputMethodSp
   state.SetItemsProcessed(static_cast<std::int64_t>(keys));
 }
 
+// 20,000 letter keys typed as words of `length` letters, each followed by a
+// space: with a length of 20,000 that is one word (a stuck key, a token a
+// program types), far past the composed length; with 5, short words. The
+// keys of both are timed alike, so that their medians compare.
+void BM_WordLength(benchmark::State& state, OutputMode mode) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  constexpr std::size_t KEYS = 20000;
+  constexpr std::u32string_view LETTERS = U"qwertyuiopasdfghjklzxcvbnm";
+  std::vector<std::int64_t> all;
+  all.reserve(KEYS * 8);
+  for (auto _ : state) {
+    auto session = new_session("telex", mode);
+    for (std::size_t i = 0; i < KEYS; ++i) {
+      const KeyEvent key{Key::character(LETTERS[i % LETTERS.size()]), {}};
+      const auto t0 = std::chrono::steady_clock::now();
+      auto action = session->process_key(key);
+      const auto t1 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(action);
+      all.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
+      if ((i + 1) % length == 0) session->process_key(KeyEvent{Key::character(U' '), {}});
+    }
+  }
+  std::sort(all.begin(), all.end());
+  const auto pct = [&](double p) { return static_cast<double>(all[static_cast<std::size_t>(p * (all.size() - 1))]); };
+  state.counters["p50_ns"] = pct(0.50);
+  state.counters["p99_ns"] = pct(0.99);
+  state.counters["max_ns"] = static_cast<double>(all.back());
+}
+
 // Live heap of one session after typing the text once and eleven times.
 void BM_HeapGrowth(benchmark::State& state, OutputMode mode) {
   const zvn_test_support::Typing& text = text_for(zvn_core::rules::TELEX);
@@ -139,6 +171,8 @@ BENCHMARK_CAPTURE(BM_ProcessKey, vni_preedit, &zvn_core::rules::VNI, OutputMode:
 BENCHMARK_CAPTURE(BM_ProcessKey, vni_replace, &zvn_core::rules::VNI, OutputMode::Replace);
 BENCHMARK_CAPTURE(BM_ProcessKey, viqr_preedit, &zvn_core::rules::VIQR, OutputMode::Preedit);
 BENCHMARK_CAPTURE(BM_ProcessKey, viqr_replace, &zvn_core::rules::VIQR, OutputMode::Replace);
+BENCHMARK_CAPTURE(BM_WordLength, replace, OutputMode::Replace)->Arg(5)->Arg(20000)->Iterations(5);
+BENCHMARK_CAPTURE(BM_WordLength, preedit, OutputMode::Preedit)->Arg(5)->Arg(20000)->Iterations(5);
 BENCHMARK_CAPTURE(BM_HeapGrowth, preedit, OutputMode::Preedit)->Iterations(1);
 BENCHMARK_CAPTURE(BM_HeapGrowth, replace, OutputMode::Replace)->Iterations(1);
 BENCHMARK(BM_SessionNew);

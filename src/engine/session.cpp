@@ -27,10 +27,6 @@ constexpr KeyName KEY_NAMES[] = {
     {"CapsLock", Key::Modifier},
 };
 
-bool is_ascii(std::string_view text) noexcept {
-  return std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
-}
-
 bool is_ascii_digit(char32_t c) noexcept { return c >= U'0' && c <= U'9'; }
 
 }  // namespace
@@ -193,7 +189,7 @@ Action ImeSession::off_key(const KeyEvent& event) {
 // ---- Output form and the word's state --------------------------------------------------
 
 std::string ImeSession::out(UnicodeForm form, std::string_view text) {
-  if (is_ascii(text)) return std::string(text);
+  if (zvn_text::is_ascii(text)) return std::string(text);
   return form == UnicodeForm::NFD ? zvn_text::nfd(text) : zvn_text::nfc(text);
 }
 

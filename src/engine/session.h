@@ -292,7 +292,7 @@ struct ImeSession {
   // A word past the composed length: a key or a Backspace changes only its end.
   Action extend_as_typed(char32_t key);
   std::optional<Action> shorten_long_word();
-  std::optional<std::size_t> end_to_normalise(std::string_view text) const;
+  std::size_t end_to_normalise(std::string_view text) const;
   Action show_change(std::string_view old_out, std::string new_out, bool whole_word, std::optional<char32_t> key) const;
 };
 

@@ -17,8 +17,7 @@ char32_t ascii_lower(char32_t c) noexcept { return c >= U'A' && c <= U'Z' ? c + 
 
 // The text without its last character.
 std::string_view without_last_char(std::string_view text) noexcept {
-  const std::size_t chars = zvn_text::char_count(text);
-  return chars == 0 ? text : text.substr(0, zvn_text::byte_offset_of_char(text, chars - 1));
+  return text.substr(0, zvn_text::start_of_last_chars(text, 1).value_or(0));
 }
 
 }  // namespace
@@ -35,6 +34,7 @@ Action ImeSession::backspace() {
     restore_last_word();
     return Action::pass();
   }
+  if (std::optional<Action> shortened = shorten_long_word()) return std::move(*shortened);
 
   std::string shortened(without_last_char(shown_text));
   if (shortened.empty()) {

@@ -96,6 +96,7 @@ TransformOptions ImeSession::opt() const noexcept {
 }
 
 Action ImeSession::letter(char32_t c) {
+  if (raw && keys.size() > MAX_KEYS) return extend_as_typed(c);
   char32_t key = c;
   if (keys.empty()) {
     if (cap_next) key = zvn_text::upper_one(c);
@@ -175,7 +176,13 @@ bool ImeSession::capitals_as_typed() const noexcept {
 Action ImeSession::show(std::string text, std::optional<char32_t> key) {
   const std::string old_out = out(shown_text);
   shown_text = std::move(text);
-  std::string new_out = out(shown_text);
+  return show_change(old_out, out(shown_text), true, key);
+}
+
+// The action for a change of the word: old_out and new_out are the word in
+// the output form before and after it, whole or from a point both share.
+Action ImeSession::show_change(std::string_view old_out, std::string new_out, bool whole_word,
+                               std::optional<char32_t> key) const {
   if (output_mode == OutputMode::Replace || committed_word) {
     zvn_core::WordDiff d = zvn_core::diff(old_out, new_out);
     if (output_mode == OutputMode::Replace && key && d.delete_count == 0) {
@@ -184,8 +191,57 @@ Action ImeSession::show(std::string text, std::optional<char32_t> key) {
     }
     return replace_by_diff(old_out, std::move(d), false);
   }
+  // The preedit shows the whole word.
+  if (!whole_word) new_out = display();
   const std::size_t chars = zvn_text::char_count(new_out);
   return Action::preedit(std::move(new_out), chars);
+}
+
+// ---- A word past the composed length --------------------------------------------------------
+
+// Where the word's end may be put in the output form on its own: the start
+// of its last characters before which nothing changes how they normalise.
+// The keys of a word are letters and mark keys, so that is near its end.
+std::size_t ImeSession::end_to_normalise(std::string_view text) const {
+  const bool nfd = config.unicode_form == UnicodeForm::NFD;
+  std::size_t pos = text.size();
+  while (pos > 0) {
+    pos = zvn_text::start_of_last_chars(text.substr(0, pos), 1).value_or(0);
+    std::size_t next = pos;
+    const char32_t c = zvn_text::next_char(text, next);
+    if (nfd ? zvn_text::nfd_boundary_before(c) : zvn_text::nfc_boundary_before(c)) break;
+  }
+  return pos;
+}
+
+// A key in a word past the composed length: the word stays as typed (its
+// text there, or as the document has it and the keys after), so the key
+// is appended as it is and only the word's end is put in the output form
+// again. However long the word grows, a key costs the same.
+Action ImeSession::extend_as_typed(char32_t key) {
+  composer.drop();
+  const std::size_t from = end_to_normalise(shown_text);
+  const std::string old_end = out(std::string_view(shown_text).substr(from));
+  keys.push_back(key);
+  zvn_text::append_utf8(shown_text, key);
+  return show_change(old_end, out(std::string_view(shown_text).substr(from)), from == 0, key);
+}
+
+// Backspace in a word past the composed length: whichever road it takes,
+// such a word loses its last key and its last character and stays as
+// typed, so only its end is shown anew.
+std::optional<Action> ImeSession::shorten_long_word() {
+  if (!raw || keys.size() <= MAX_KEYS + 1) return std::nullopt;
+  // The document's part of a word taken back is not shortened here.
+  if (origin == Origin::Document && committed_word && keys.size() <= committed_word->keys + 1) return std::nullopt;
+  const std::size_t from = end_to_normalise(shown_text);
+  const std::string old_end = out(std::string_view(shown_text).substr(from));
+  keys.pop_back();
+  shown_text.erase(zvn_text::start_of_last_chars(shown_text, 1).value_or(0));
+  composer.drop();
+  // A word brought back in preedit mode stands in the document as it is now.
+  if (origin != Origin::Document && committed_word) *committed_word = CommittedWord{shown_text, keys.size()};
+  return show_change(old_end, out(std::string_view(shown_text).substr(from)), from == 0, std::nullopt);
 }
 
 }  // namespace zvn_engine::session

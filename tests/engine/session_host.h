@@ -195,6 +195,46 @@ class Session : public ::testing::Test {
   }
 };
 
+// The application's side: its document, the caret at the end, and the
+// preedit area, with each action applied as a host applies it.
+struct Document {
+  std::u32string text;
+  std::u32string preedit;
+
+  void apply_key(const KeyEvent& e) {
+    switch (e.key.kind) {
+      case Key::Char: text.push_back(e.key.ch); break;
+      case Key::Enter: text.push_back(U'\n'); break;
+      case Key::Backspace:
+        if (!text.empty()) text.pop_back();
+        break;
+      default: break;
+    }
+  }
+
+  void apply(const Action& a, const KeyEvent& e) {
+    switch (a.kind) {
+      case Action::Pass:
+        apply_key(e);
+        return;
+      case Action::Preedit:
+        preedit = zvn_text::decode_utf8(a.text);
+        ASSERT_LE(a.cursor, preedit.size());
+        return;
+      case Action::Replace:
+        ASSERT_LE(a.delete_count, text.size()) << "deleting more than the document holds";
+        text.erase(text.size() - a.delete_count);
+        text += zvn_text::decode_utf8(a.text);
+        break;
+      case Action::Commit:
+        preedit.clear();
+        text += zvn_text::decode_utf8(a.text);
+        break;
+    }
+    if (a.pass_key) apply_key(e);
+  }
+};
+
 constexpr OutputMode PRE = OutputMode::Preedit;
 constexpr OutputMode REP = OutputMode::Replace;
 
