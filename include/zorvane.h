@@ -99,8 +99,8 @@ ZVN_API ZvnSession *zvn_session_new(const char *config_json, int32_t output_mode
 /* Frees the session and every pointer it handed out; NULL does nothing. */
 ZVN_API void zvn_session_free(ZvnSession *session);
 /* Drops the word in progress without output, and all the session knew of the text before the caret
-   (for Backspace, macros and capitals), the text given with zvn_set_surrounding_text included:
-   call it when the caret moves or the text changes, and give the new text anew. */
+   (for Backspace, macros and capitals); a text given with zvn_set_surrounding_text before it goes
+   unused: call it when the caret moves or the text changes, and give the new text anew. */
 ZVN_API void zvn_reset(ZvnSession *session);
 /* One key by name ("a", "Backspace", "Left", ...) with three modifier flags; text in the action slot. */
 ZVN_API ZvnAction zvn_process_key(ZvnSession *session, const char *key, bool mod1, bool mod2, bool mod3);
@@ -108,14 +108,17 @@ ZVN_API ZvnAction zvn_process_key(ZvnSession *session, const char *key, bool mod
 ZVN_API ZvnAction zvn_process_char(ZvnSession *session, uint32_t code_point, bool mod1, bool mod2, bool mod3);
 /* Ends the word in progress (committing it in preedit mode); text in the action slot. */
 ZVN_API ZvnAction zvn_flush(ZvnSession *session);
-/* The caret moved: ends the word and forgets what the session knew of the text before the caret,
-   the text given with zvn_set_surrounding_text included; text in the action slot. */
+/* The caret moved: ends the word and forgets what the session knew of the text before the caret;
+   a text given with zvn_set_surrounding_text before it goes unused; text in the action slot. */
 ZVN_API ZvnAction zvn_cursor_moved(ZvnSession *session);
-/* Another application (id, or NULL for none) has the focus: ends the word and forgets the text
-   before the caret given for the old field; text in the action slot. */
+/* Another application (id, or NULL for none) has the focus: ends the word; a text before the caret
+   given before it, for the old field, goes unused; text in the action slot. */
 ZVN_API ZvnAction zvn_focus_changed(ZvnSession *session, const char *app_id);
-/* The text before the caret (NULL: unknown); copied. A text that does not yet show what the session
-   last put or let through before the caret (one given a key late) takes no word back. */
+/* The text before the caret (NULL: unknown), or only its current line (what follows the last line
+   break); copied. A word is taken back only from a text that shows every change the session knows
+   of before the caret: not from one given a key late that does not yet show what the session put
+   or let through, or that still shows the text from before a key the application handled itself
+   (Backspace passed on, arrows, Home, Tab, a shortcut); nor from one given before those changes. */
 ZVN_API void zvn_set_surrounding_text(ZvnSession *session, const char *text_before);
 /* Turns Vietnamese input on or off for the focused application; text in the action slot. */
 ZVN_API ZvnAction zvn_toggle_vietnamese(ZvnSession *session);
@@ -185,6 +188,10 @@ ZVN_API bool zvn_plan_action_with_fallback(ZvnSession *session, const ZvnAction 
                                            ZvnPlan *plan);
 
 /* ---- Text positions ------------------------------------------------------- */
+
+/* Offsets count in the text as read, each ill-formed byte sequence being one U+FFFD (three bytes):
+   for an ill-formed text an offset may lie past the host's own bytes. Check for 0xFFFFFFFF and
+   against the buffer's length before indexing. */
 
 /* Byte offset of character n; 0xFFFFFFFF when text is NULL or n is past the end. */
 ZVN_API uint32_t zvn_char_to_byte_offset(const char *text, uint32_t char_count);

@@ -26,8 +26,13 @@ static void on_key(ZvnSession *session, const char *key) {
     case ZVN_PLAN_PASS: /* the application receives the key itself */
       strcat(field, key);
       break;
-    case ZVN_PLAN_REPLACE: /* delete, wait plan.delay_ms, insert */
-      field[zvn_utf16_to_byte_offset(field, caret - plan.delete_utf16)] = '\0';
+    case ZVN_PLAN_REPLACE: { /* delete, wait plan.delay_ms, insert */
+      /* An offset may be 0xFFFFFFFF, or lie past the host's bytes when they are
+         ill-formed (each ill-formed sequence counts as U+FFFD): check first. */
+      uint32_t cut = zvn_utf16_to_byte_offset(field, caret - plan.delete_utf16);
+      if (cut == 0xFFFFFFFF || cut > strlen(field)) break;
+      field[cut] = '\0';
+    }
       /* fall through */
     case ZVN_PLAN_COMMIT:
       if (plan.text) strcat(field, plan.text);
