@@ -68,7 +68,7 @@ TEST(ParseCommandLine, ReadsLeftToRight) {
   };
   for (const Case& c : cases) {
     std::string shown;
-    for (const auto a : c.args) shown += "[" + std::string(a) + "]";
+    for (const auto a : c.args) shown.append("[").append(a).append("]");
     SCOPED_TRACE(shown);
     const CommandLine cl = parse_command_line(c.args);
     EXPECT_EQ(cl.outcome, c.outcome);
@@ -96,7 +96,7 @@ class Answer : public zvn_test_support::TempDir {
 TEST_F(Answer, AtMostTenThousandDefaultCompletionsJoinTheUserWords) {
   zvn_suggest::SuggestionEngine base(8);
   std::string text;
-  for (int i = 0; i < 12000; ++i) text += "w" + std::to_string(100000 + i) + " ";
+  for (int i = 0; i < 12000; ++i) text.append("w").append(std::to_string(100000 + i)).append(" ");
   base.load_text(text);
   base.add_priority({"w199999"});  // ranks first in the base engine
   const auto engine = [&base]() -> const zvn_suggest::SuggestionEngine& { return base; };
