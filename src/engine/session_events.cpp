@@ -123,12 +123,12 @@ std::optional<Action> ImeSession::undo_expansion() {
   const std::size_t n = zvn_text::char_count(e.inserted);
   std::optional<std::string> before = ports.surrounding->before_cursor(n);
   if (!before) return std::nullopt;
-  const std::string inserted = out(e.inserted);
-  if (out(*before) == inserted) return Action::replace(std::move(e.typed), std::move(*before), false);
+  const std::string shown = out(*before);
+  if (shown == out(e.inserted)) return Action::replace(std::move(e.typed), std::move(*before), false);
   // A host that gives only the current line stops at the expansion's last
   // line break: the rest is checked on what the session knows stands there.
   const std::optional<std::size_t> line = TextBeforeCaret::after_last_line_break(e.inserted);
-  if (line && out(*before) == out(std::string_view(e.inserted).substr(*line)) &&
+  if (line && shown == out(std::string_view(e.inserted).substr(*line)) &&
       before_caret.known_to_end_with(e.inserted)) {
     return Action::replace(std::move(e.typed), std::move(e.inserted), false);
   }

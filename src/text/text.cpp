@@ -207,33 +207,37 @@ bool is_ascii(std::string_view s) noexcept {
   return true;
 }
 
-std::size_t char_count(std::string_view s) noexcept {
-  std::size_t count = 0, pos = 0;
-  while (pos < s.size()) {
-    // Runs of ASCII, most of any text, eight bytes at a time.
-    if (pos + 8 <= s.size() && ascii8(s.data() + pos)) {
+namespace {
+
+// Walks over the first `max_chars` characters of the text (all of them when
+// it has fewer), runs of ASCII eight bytes at a time, telling `tally` how
+// many characters and UTF-16 units each step passed; gives the byte reached.
+template <class Tally>
+std::size_t walk_chars(std::string_view s, std::size_t max_chars, Tally&& tally) noexcept {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < max_chars && pos < s.size();) {
+    if (max_chars - i >= 8 && pos + 8 <= s.size() && ascii8(s.data() + pos)) {
       pos += 8;
-      count += 8;
+      i += 8;
+      tally(8, 8);
       continue;
     }
-    next_char(s, pos);
-    ++count;
+    tally(1, utf16_length(next_char(s, pos)));
+    ++i;
   }
+  return pos;
+}
+
+}  // namespace
+
+std::size_t char_count(std::string_view s) noexcept {
+  std::size_t count = 0;
+  walk_chars(s, s.size(), [&](std::size_t chars, std::size_t) { count += chars; });
   return count;
 }
 
 std::size_t byte_offset_of_char(std::string_view s, std::size_t n) noexcept {
-  std::size_t pos = 0;
-  for (std::size_t i = 0; i < n && pos < s.size();) {
-    if (n - i >= 8 && pos + 8 <= s.size() && ascii8(s.data() + pos)) {
-      pos += 8;
-      i += 8;
-      continue;
-    }
-    next_char(s, pos);
-    ++i;
-  }
-  return pos;
+  return walk_chars(s, n, [](std::size_t, std::size_t) {});
 }
 
 std::optional<std::size_t> start_of_last_chars(std::string_view s, std::size_t n) noexcept {
@@ -250,15 +254,8 @@ std::optional<std::size_t> start_of_last_chars(std::string_view s, std::size_t n
 // ---- UTF-16 ------------------------------------------------------------
 
 std::size_t utf16_length(std::string_view utf8) noexcept {
-  std::size_t len = 0, pos = 0;
-  while (pos < utf8.size()) {
-    if (pos + 8 <= utf8.size() && ascii8(utf8.data() + pos)) {
-      pos += 8;
-      len += 8;
-      continue;
-    }
-    len += utf16_length(next_char(utf8, pos));
-  }
+  std::size_t len = 0;
+  walk_chars(utf8, utf8.size(), [&](std::size_t, std::size_t units) { len += units; });
   return len;
 }
 
