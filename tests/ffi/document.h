@@ -1,11 +1,11 @@
-// The application's side of a host test: a document with a caret and a
-// preedit area. The host applies each action to it as a framework does (the
-// UTF-16 units deleted before the caret, the text inserted there, the key
-// delivered when the action says so), and the document handles the keys
-// that reach it as an editor would. Each character also remembers whether
-// it was typed through the session since the caret last moved or the
-// application last changed the text: the session may delete only those,
-// and the word it shows.
+// The application's side of a host test: a document with a caret, perhaps a
+// selection, and a preedit area. The host applies each action to it as a
+// framework does (the UTF-16 units deleted before the caret, the text
+// inserted there in place of any selection, the key delivered when the
+// action says so), and the document handles the keys that reach it as an
+// editor would. Each character also remembers whether it was typed through
+// the session since the caret last moved or the application last changed
+// the text: the session may delete only those, and the word it shows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host.h"
 #include "zorvane.h"
 
 namespace zvn_host {
@@ -61,6 +62,7 @@ inline std::string utf8(std::u32string_view text) {
 struct Document {
   std::u32string text;
   std::size_t caret = 0;
+  std::size_t anchor = 0;  // the other end of the selection; the caret when none
   std::u32string preedit;
   std::vector<bool> ours;  // per character: typed through the session
 
@@ -75,10 +77,14 @@ struct Document {
     const std::size_t bar = with_caret.find('|');
     d.text = utf32(with_caret.substr(0, bar));
     d.caret = d.text.size();
+    d.anchor = d.caret;
     if (bar != std::string_view::npos) d.text += utf32(with_caret.substr(bar + 1));
     d.ours.assign(d.text.size(), false);
     return d;
   }
+
+  bool has_selection() const { return anchor != caret; }
+  std::size_t selection_start() const { return std::min(anchor, caret); }
 
   // The text, with '|' at the caret unless it is at the end.
   std::string render() const {
@@ -87,11 +93,24 @@ struct Document {
   }
 
   std::string before() const { return utf8(std::u32string_view(text).substr(0, caret)); }
+  // The text before the selection, or before the caret when nothing is selected.
+  std::string before_selection() const { return utf8(std::u32string_view(text).substr(0, selection_start())); }
+
+  // Typing replaces the selection.
+  void erase_selection() {
+    if (!has_selection()) return;
+    const std::size_t from = selection_start(), to = std::max(anchor, caret);
+    text.erase(from, to - from);
+    ours.erase(ours.begin() + static_cast<std::ptrdiff_t>(from), ours.begin() + static_cast<std::ptrdiff_t>(to));
+    caret = anchor = from;
+  }
 
   void insert(std::u32string_view s) {
+    erase_selection();
     text.insert(caret, s);
     ours.insert(ours.begin() + static_cast<std::ptrdiff_t>(caret), s.size(), true);
     caret += s.size();
+    anchor = caret;
   }
 
   void erase_before(std::size_t chars) {
@@ -99,10 +118,18 @@ struct Document {
     ours.erase(ours.begin() + static_cast<std::ptrdiff_t>(caret - chars),
                ours.begin() + static_cast<std::ptrdiff_t>(caret));
     caret -= chars;
+    anchor = caret;
   }
 
   void move_to(std::size_t at) {
-    caret = std::min(at, text.size());
+    caret = anchor = std::min(at, text.size());
+    forget();
+  }
+
+  // Selects the characters from `from` to `to`, the caret at `to`.
+  void select(std::size_t from, std::size_t to) {
+    anchor = std::min(from, text.size());
+    caret = std::min(to, text.size());
     forget();
   }
 
@@ -113,11 +140,30 @@ struct Document {
   // The application replaces the whole text (an undo, a cell that reverts).
   void replace_all(std::string_view with_caret) { *this = parse(with_caret); }
 
+  // Ctrl+Backspace: the white space before the caret and the word before it.
+  void erase_word_before() {
+    std::size_t from = caret;
+    while (from > 0 && (text[from - 1] == U' ' || text[from - 1] == U'\t' || text[from - 1] == U'\n')) --from;
+    while (from > 0 && text[from - 1] != U' ' && text[from - 1] != U'\t' && text[from - 1] != U'\n') --from;
+    erase_before(caret - from);
+  }
+
   // The application's own handling of a key that reaches it: a name of one
   // character inserts it, the editing and navigation keys do what an editor
-  // does, a shortcut or any other key changes nothing.
+  // does, Ctrl+Backspace deletes the word before the caret, another shortcut
+  // or any other key changes nothing.
   void key(std::string_view name, bool modifier) {
-    if (modifier || name.empty()) return;
+    if (name.empty()) return;
+    if (modifier) {
+      if (name != "Backspace") return;
+      if (has_selection()) {
+        erase_selection();
+      } else {
+        erase_word_before();
+      }
+      forget();
+      return;
+    }
     const std::u32string one = utf32(name);
     if (one.size() == 1) {
       insert(one);
@@ -125,17 +171,21 @@ struct Document {
       insert(U"\n");
     } else if (name == "Tab") {
       insert(U"\t");
+    } else if (name == "Backspace" && has_selection()) {
+      erase_selection();
     } else if (name == "Backspace") {
       if (caret > 0) erase_before(1);
+    } else if (name == "Delete" && has_selection()) {
+      erase_selection();
     } else if (name == "Delete") {
       if (caret < text.size()) {
         text.erase(caret, 1);
         ours.erase(ours.begin() + static_cast<std::ptrdiff_t>(caret));
       }
     } else if (name == "Left") {
-      move_to(caret == 0 ? 0 : caret - 1);
+      move_to(has_selection() ? selection_start() : caret == 0 ? 0 : caret - 1);
     } else if (name == "Right") {
-      move_to(caret + 1);
+      move_to(has_selection() ? std::max(anchor, caret) : caret + 1);
     } else if (name == "Home" || name == "Up" || name == "PageUp") {
       move_to(0);
     } else if (name == "End" || name == "Down" || name == "PageDown") {
@@ -157,6 +207,10 @@ struct Document {
         preedit = utf32(a.text);
         return;
       case ZVN_ACTION_REPLACE: {
+        // A host plans a replacement over a selection, which refuses it.
+        if (a.delete_utf16 > 0) {
+          ASSERT_FALSE(has_selection()) << "a deletion over a selection: \"" << render() << "\"";
+        }
         std::size_t chars = 0;
         std::uint32_t units = 0;
         while (units < a.delete_utf16 && chars < caret) units += text[caret - ++chars] > 0xFFFF ? 2 : 1;
@@ -204,7 +258,12 @@ struct HostLoop {
   ZvnSession* session;
   Document doc;
   Feed feed;
-  std::string late;  // Feed::Late: the text given before the next key
+  std::string late;  // the text as it stood before the previous key
+  // The next key only: a host that gives its text fresh gives it a key late.
+  bool late_next = false;
+  // While text is selected, the host gives the text before the selection
+  // (typing replaces it), not the text up to the caret.
+  bool before_selection = false;
 
   HostLoop(ZvnSession* s, Document d, Feed f) : session(s), doc(std::move(d)), feed(f), late(doc.before()) {
     if (feed == Feed::Once) give(doc.before());
@@ -221,36 +280,62 @@ struct HostLoop {
     held = text;
   }
 
+  // The text before the caret as this host sees it now.
+  std::string visible() const { return before_selection ? doc.before_selection() : doc.before(); }
+
   void give_text() {
+    const std::string now = visible();
     switch (feed) {
       case Feed::None:
       case Feed::Once:
         break;
       case Feed::Fresh:
-        give(doc.before());
+        give(late_next ? late : now);
         break;
       case Feed::Late:
         give(late);
-        late = doc.before();
         break;
       case Feed::Line:
-        give(current_line(doc.before()));
+        give(current_line(late_next ? late : now));
         break;
     }
-    given_fresh = held && *held == (feed == Feed::Line ? current_line(doc.before()) : doc.before());
+    late_next = false;
+    late = now;
+    given_fresh = held && *held == (feed == Feed::Line ? current_line(now) : now);
+  }
+
+  // Applies an action that a key caused. Over a selection the host plans
+  // it first; on a reject it never drops the key: the application has the
+  // original key and the session is reset.
+  void deliver(const ZvnAction& action, const std::string& name, bool modifier) {
+    if (doc.has_selection()) {
+      const std::string field = utf8(doc.text);
+      const auto units = [&](std::size_t chars) {
+        return static_cast<std::uint32_t>(utf16_length(utf8(std::u32string_view(doc.text).substr(0, chars))));
+      };
+      ZvnPlan plan;
+      ASSERT_TRUE(zvn_plan_action(session, &action, 0, nullptr, field.c_str(), units(doc.caret), units(doc.anchor),
+                                  false, &plan));
+      if (plan.kind == ZVN_PLAN_REJECT) {
+        doc.key(name, modifier);
+        reset();
+        return;
+      }
+    }
+    doc.apply(action, name, modifier);
   }
 
   // One key by name, as the user pressed it.
   void press(const std::string& name, bool modifier = false) {
     give_text();
-    doc.apply(zvn_process_key(session, name.c_str(), modifier, false, false), name, modifier);
+    deliver(zvn_process_key(session, name.c_str(), modifier, false, false), name, modifier);
   }
 
   // One key by code point (zvn_process_char).
   void press_char(char32_t c) {
     give_text();
-    doc.apply(zvn_process_char(session, static_cast<std::uint32_t>(c), false, false, false),
-              utf8(std::u32string(1, c)));
+    deliver(zvn_process_char(session, static_cast<std::uint32_t>(c), false, false, false),
+            utf8(std::u32string(1, c)), false);
   }
 
   // Each character of the text as a key.
@@ -262,16 +347,40 @@ struct HostLoop {
   // host catches up at once.
   void caught_up() {
     doc.forget();
-    late = doc.before();
+    late = visible();
+  }
+
+  // Where the first `anchor` in the text ends, in characters.
+  std::optional<std::size_t> end_of(std::string_view anchor) const {
+    const std::size_t at = doc.text.find(utf32(anchor));
+    if (at == std::u32string::npos) return std::nullopt;
+    return at + utf32(anchor).size();
   }
 
   // The user clicks right after the first `anchor` in the text (the host
-  // reports it to the session separately).
-  void click_after(std::string_view anchor) {
-    const std::size_t at = doc.text.find(utf32(anchor));
-    ASSERT_NE(at, std::u32string::npos) << "no \"" << anchor << "\" in \"" << doc.render() << "\"";
-    doc.move_to(at + utf32(anchor).size());
+  // reports it to the session separately); `catch_up`: a late host gives
+  // the new place's text at the next key, else the old one.
+  void click_after(std::string_view anchor, bool catch_up = true) {
+    const std::optional<std::size_t> at = end_of(anchor);
+    ASSERT_TRUE(at) << "no \"" << anchor << "\" in \"" << doc.render() << "\"";
+    doc.move_to(*at);
+    if (catch_up) caught_up();
+  }
+
+  // The user selects the first `word` in the text (a double click), the
+  // caret at its end.
+  void select(std::string_view word) {
+    const std::optional<std::size_t> at = end_of(word);
+    ASSERT_TRUE(at) << "no \"" << word << "\" in \"" << doc.render() << "\"";
+    doc.select(*at - utf32(word).size(), *at);
     caught_up();
+  }
+
+  // The focus goes to another field holding `with_caret`; a late host
+  // still gives the old field's text at the next key.
+  void focus(const char* app, std::string_view with_caret) {
+    doc.apply(zvn_focus_changed(session, app));
+    doc.replace_all(with_caret);
   }
 
   // zvn_reset: the session drops its word without output, and so does the
