@@ -1,6 +1,5 @@
 #include "before_caret.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "text.h"
@@ -9,9 +8,9 @@ namespace zvn_engine::session {
 
 namespace {
 
-// How long a tail may grow before it is cut, and how many characters the
-// cut keeps: more than a host's text holds, so that a macro undo can still
-// be checked on it.
+// How long the known text may grow before it is cut, and how many characters
+// the cut keeps: more than a host's text holds, so that a macro undo can
+// still be checked on it.
 constexpr std::size_t TAIL_BYTES = 512;
 constexpr std::size_t TAIL_KEEP = 64;
 
@@ -19,111 +18,131 @@ bool is_line_break(char32_t c) noexcept {
   return (c >= U'\n' && c <= U'\r') || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
 }
 
-// Whether the host's text (at most WINDOW characters of it) can be the
-// text before the caret that ends with `tail`: it ends with as much of the
-// tail as it can hold. `whole`: nothing stands before the tail. Only the
-// current line counts, what follows the last line break: a host may give no
-// more than that, and a word taken back is a word of that line.
-bool shows(std::string_view text, std::string_view tail, bool whole) {
-  if (const std::optional<std::size_t> line = TextBeforeCaret::after_last_line_break(tail)) {
-    tail.remove_prefix(*line);
-    whole = true;
+// A state or a text as they are compared: the current line, at most WINDOW
+// characters of it, and whether that is the whole line. `whole`: nothing
+// stands before the text. Walks back from the end, so a long text costs no
+// more than a short one.
+struct TailView {
+  std::string_view text;
+  bool whole;
+};
+
+TailView tail_of(std::string_view text, bool whole) noexcept {
+  std::size_t start = text.size();
+  for (std::size_t chars = 0; start > 0; ++chars) {
+    std::size_t at = start - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    std::size_t pos = at;
+    if (is_line_break(zvn_text::next_char(text, pos))) return {text.substr(start), true};
+    if (chars == TextBeforeCaret::WINDOW) return {text.substr(start), false};
+    start = at;
   }
-  if (const std::optional<std::size_t> line = TextBeforeCaret::after_last_line_break(text)) text.remove_prefix(*line);
-  if (const std::optional<std::size_t> window = zvn_text::start_of_last_chars(tail, TextBeforeCaret::WINDOW)) {
-    return text.ends_with(tail.substr(*window));
-  }
-  return whole ? text == tail : text.ends_with(tail);
+  return {text, whole};
 }
+
+// Whether a text from the host shows the state: all of its line when the
+// state holds all of it, else its end.
+bool shows(TailView text, TailView state) noexcept {
+  return state.whole ? text.text == state.text : text.text.ends_with(state.text);
+}
+
+// A text read from the host: nothing stands before it when the host had
+// fewer characters than asked for.
+bool whole_read(std::string_view text) noexcept { return zvn_text::char_count(text) < TextBeforeCaret::WINDOW; }
 
 }  // namespace
 
-std::optional<std::size_t> TextBeforeCaret::after_last_line_break(std::string_view text) {
-  std::optional<std::size_t> after;
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (is_line_break(zvn_text::next_char(text, pos))) after = pos;
+// ---- The ring of earlier states -------------------------------------------------------
+
+void TextBeforeCaret::Ring::push(std::string_view text, bool whole) {
+  const TailView tail = tail_of(text, whole);
+  Tail& slot = tails_[pushed_ % tails_.size()];
+  slot.text.assign(tail.text);
+  slot.whole = tail.whole;
+  ++pushed_;
+  if (size_ < tails_.size()) ++size_;
+}
+
+bool TextBeforeCaret::Ring::shown_in(std::string_view text, bool whole, std::uint64_t from) const {
+  const TailView seen = tail_of(text, whole);
+  for (std::uint64_t n = pushed_ - size_; n < pushed_; ++n) {
+    const Tail& t = tails_[n % tails_.size()];
+    if (n >= from && shows(seen, {t.text, t.whole})) return true;
   }
-  return after;
+  return false;
 }
 
 // ---- Events -----------------------------------------------------------------------------
 
-void TextBeforeCaret::forget() {
-  state_ = State::Unread;
+void TextBeforeCaret::caret_moved() {
+  // The old place: what the session knew there, and the text the host gave
+  // last for it; a text a key late shows what stood there when the last key came.
+  if (trust_ == Trust::Known) ring_.push(known_, whole_);
+  if (key_start_known_) ring_.push(key_start_.text, key_start_.whole);
+  if (const std::optional<std::string> held = host_->before_cursor(WINDOW)) ring_.push(*held, whole_read(*held));
+  trust_ = Trust::Nothing;
   known_.clear();
-  since_.clear();
   whole_ = false;
-  before_known_ = false;
-  before_on_time_ = false;
-  key_start_kept_ = false;
+  current_ = false;
+  key_current_ = false;
+  key_start_known_ = false;
   changed_at_ = host_->texts_given();
-  // A caret event says nothing of how late the host's texts come.
-  changed_key_ = NO_KEY;
 }
 
-bool TextBeforeCaret::given_since_change() const { return host_->texts_given() > changed_at_; }
-
-void TextBeforeCaret::mark_change() {
-  changed_at_ = host_->texts_given();
-  changed_key_ = key_;
-  change_starts_line_ = false;
-}
-
-void TextBeforeCaret::start_from(std::string text) {
-  state_ = State::Known;
-  whole_ = zvn_text::char_count(text) < WINDOW;
-  known_ = std::move(text);
-  since_.clear();
-  before_known_ = false;
-  before_on_time_ = false;
-}
-
-void TextBeforeCaret::at_key() {
-  ++key_;
-  previous_key_changed_ = changed_key_ != NO_KEY && changed_key_ + 1 == key_;
-  previous_change_starts_line_ = change_starts_line_;
-  given_at_key_ = given_since_change();
-  if (state_ != State::Known && given_at_key_ && (state_ == State::Unread || can_accept())) {
-    std::optional<std::string> text = host_->before_cursor(WINDOW);
-    if (text && state_ == State::Unread) {
-      start_from(std::move(*text));
-    } else if (text && (before_on_time_ || !late(*text))) {
-      // A text that shows an unseen change of the key just before is on time.
-      if (previous_key_changed_ && !previous_change_starts_line_) on_time_key_ = key_;
-      start_from(std::move(*text));
+Verdict TextBeforeCaret::at_key() {
+  const std::uint64_t given = host_->texts_given();
+  Verdict verdict = Verdict::None;
+  if (given != read_at_) {
+    read_at_ = given;
+    current_ = false;
+    if (std::optional<std::string> text = host_->before_cursor(WINDOW)) {
+      const bool whole = whole_read(*text);
+      verdict = judge(*text, whole, given > changed_at_);
+      text_ = std::move(*text);
+      current_ = verdict == Verdict::Current || verdict == Verdict::Contradicting;
     }
   }
-  key_start_ = known_.size();
-  key_start_kept_ = state_ == State::Known;
+  // Right after a key handled unseen, only a text that came tells its effect.
+  if (trust_ == Trust::Unseen) lose_track();
+  key_current_ = current_;
+  note_key_start();
+  return verdict;
+}
+
+void TextBeforeCaret::note_key_start() {
+  key_states_ = ring_.pushed();
+  key_start_known_ = trust_ == Trust::Known || trust_ == Trust::Lost;
+  const TailView tail = tail_of(known_, whole_);
+  key_start_.text.assign(tail.text);
+  key_start_.whole = tail.whole;
+}
+
+void TextBeforeCaret::mark_change() {
+  current_ = false;
+  changed_at_ = host_->texts_given();
+}
+
+void TextBeforeCaret::lose_track() {
+  if (trust_ != Trust::Lost) {
+    // From here on only what the session puts is known.
+    known_.clear();
+    whole_ = false;
+    trust_ = Trust::Lost;
+  }
 }
 
 void TextBeforeCaret::put(std::string_view text) {
   if (text.empty()) return;
   mark_change();
-  // A new line is empty, as the line before it may have been: a text from
-  // the host cannot show that it came.
-  if (const std::optional<std::size_t> line = after_last_line_break(text)) change_starts_line_ = *line == text.size();
-  switch (state_) {
-    case State::Unread:
-      // Put before any text was read: the host's next text must show it.
-      state_ = State::Changed;
-      before_known_ = false;
-      before_on_time_ = false;
-      known_.clear();
-      since_.assign(text);
-      return;
-    case State::Known: {
-      known_ += text;
-      const std::size_t gone = cut(known_);
-      if (gone > 0) whole_ = false;
-      if (gone > key_start_) key_start_kept_ = false;
-      key_start_ -= std::min(gone, key_start_);
-      return;
-    }
-    case State::Changed:
-      since_ += text;
-      cut(since_);
-      return;
+  if (trust_ == Trust::Known) {
+    ring_.push(known_, whole_);
+  } else {
+    lose_track();
+  }
+  known_ += text;
+  if (known_.size() > TAIL_BYTES) {
+    known_.erase(0, zvn_text::start_of_last_chars(known_, TAIL_KEEP).value_or(0));
+    whole_ = false;
   }
 }
 
@@ -135,94 +154,107 @@ void TextBeforeCaret::put(char32_t c) {
 void TextBeforeCaret::removed(std::size_t chars) {
   if (chars == 0) return;
   mark_change();
-  std::string& tail = state_ == State::Known ? known_ : since_;
-  const std::optional<std::size_t> start = zvn_text::start_of_last_chars(tail, chars);
-  // Where the known text runs out, a text from the host may still show what
-  // went, and nothing tells it apart: only what is put from now on can.
-  const bool exact = state_ == State::Known && whole_;
-  if (state_ != State::Unread && start && (*start > 0 || exact)) {
-    tail.erase(*start);
-    if (state_ == State::Known && *start < key_start_) key_start_kept_ = false;
+  if (trust_ == Trust::Known) {
+    ring_.push(known_, whole_);
+  } else {
+    lose_track();
+  }
+  const std::optional<std::size_t> start = zvn_text::start_of_last_chars(known_, chars);
+  // Where the known text runs out, what stands before the caret is not known.
+  if (!start || (*start == 0 && !whole_)) {
+    lose_track();
+    known_.clear();
     return;
   }
-  state_ = State::Changed;
-  before_known_ = false;
-  before_on_time_ = false;
-  known_.clear();
-  since_.clear();
+  known_.erase(*start);
 }
 
-void TextBeforeCaret::changed_outside() {
-  before_on_time_ = host_on_time();
+void TextBeforeCaret::changed_unseen() {
   mark_change();
-  // From a known text the change is one key: a text that still shows what
-  // stood there when the key came, or after what the session put for it,
-  // is late. After an earlier unseen change, what stood before this one is
-  // unknown.
-  before_known_ = state_ == State::Known && key_start_kept_;
-  before_start_ = key_start_;
-  if (!before_known_) {
+  // Only a current text before the key tells that a different one after it
+  // shows the key's effect rather than something older.
+  if (trust_ == Trust::Known && key_current_) {
+    ring_.push(known_, whole_);
+    trust_ = Trust::Unseen;
     known_.clear();
-    before_on_time_ = false;
+    whole_ = false;
+  } else {
+    lose_track();
+    known_.clear();
   }
-  state_ = State::Changed;
-  since_.clear();
 }
 
 // ---- Judging a text from the host ------------------------------------------------------------
 
-// Only right after one unseen change to a known text can a text from the
-// host be told apart from a late one: a text that still shows what stood
-// before the change is late (unless the host was on time when it came), any
-// other shows the change. Once the session has put something since, a late
-// text may end like it by chance (a key typed twice), so nothing short of a
-// caret event makes the record whole.
-bool TextBeforeCaret::can_accept() const noexcept { return before_known_ && since_.empty(); }
-
-bool TextBeforeCaret::late(std::string_view text) const {
-  if (shows(text, known_, whole_)) return true;
-  return before_start_ < known_.size() && shows(text, std::string_view(known_).substr(0, before_start_), whole_);
-}
-
-// A host a key late shows the previous key's change only one key later, so a
-// text that shows it before this key is on time. Where the previous key
-// changed nothing, a late text looks the same as a current one.
-bool TextBeforeCaret::host_on_time() const {
-  if (state_ != State::Known || !key_start_kept_) return false;
-  if (on_time_key_ == key_) return true;
-  if (!previous_key_changed_ || previous_change_starts_line_ || !given_at_key_) return false;
-  const std::optional<std::string> text = host_->before_cursor(WINDOW);
-  return text && shows(*text, std::string_view(known_).substr(0, key_start_), whole_);
-}
-
-bool TextBeforeCaret::is_current(std::string_view text) const {
-  return state_ == State::Known && given_since_change() && shows(text, known_, whole_);
-}
-
-void TextBeforeCaret::confirm(std::string_view text) {
-  known_.assign(text);
-  whole_ = zvn_text::char_count(known_) < WINDOW;
-  key_start_ = known_.size();
-  key_start_kept_ = true;
-}
-
-bool TextBeforeCaret::known_to_end_with(std::string_view text) const {
-  switch (state_) {
-    case State::Known:
-      return std::string_view(known_).ends_with(text);
-    case State::Changed:
-      return std::string_view(since_).ends_with(text);
-    case State::Unread:
-      break;
+Verdict TextBeforeCaret::judge(std::string_view text, bool whole, bool after_change) {
+  const TailView seen = tail_of(text, whole);
+  switch (trust_) {
+    case Trust::Nothing:
+      if (!after_change || ring_.shown_in(text, whole)) {
+        lose_track();
+        return Verdict::OldPlace;
+      }
+      adopt(text, whole);
+      return Verdict::Current;
+    case Trust::Known:
+      if (!after_change) return Verdict::Older;
+      if (shows(seen, tail_of(known_, whole_))) return Verdict::Current;
+      if (ring_.shown_in(text, whole)) return Verdict::Older;
+      adopt(text, whole);
+      return Verdict::Contradicting;
+    case Trust::Unseen:
+      // A text at most a key late shows what stood there when the key came,
+      // or what the session put for it before the application had it.
+      if (!after_change || ring_.shown_in(text, whole, key_states_)) {
+        lose_track();
+        return after_change ? Verdict::Unproven : Verdict::Older;
+      }
+      adopt(text, whole);
+      return Verdict::Current;
+    case Trust::Lost: {
+      if (!after_change) return Verdict::Older;
+      // A text a key late shows what the session knew when the previous key
+      // came; one that shows what it put since, and not that, is current.
+      const TailView put = tail_of(known_, whole_);
+      const bool shows_put = (!put.text.empty() || put.whole) && shows(seen, put);
+      if (shows_put && key_start_known_ && !shows(seen, {key_start_.text, key_start_.whole})) {
+        adopt(text, whole);
+        return Verdict::Current;
+      }
+      return Verdict::Unproven;
+    }
   }
-  return false;
+  return Verdict::None;
 }
 
-std::size_t TextBeforeCaret::cut(std::string& tail) {
-  if (tail.size() <= TAIL_BYTES) return 0;
-  const std::size_t gone = zvn_text::start_of_last_chars(tail, TAIL_KEEP).value_or(0);
-  tail.erase(0, gone);
-  return gone;
+void TextBeforeCaret::adopt(std::string_view text, bool whole) {
+  trust_ = Trust::Known;
+  known_.assign(text);
+  whole_ = whole;
+  ring_.clear();
+}
+
+// ---- Readers -----------------------------------------------------------------------------
+
+std::optional<std::string_view> TextBeforeCaret::current() const {
+  if (!current_) return std::nullopt;
+  return std::string_view(text_);
+}
+
+std::optional<std::string> TextBeforeCaret::known_ending(std::string_view text, ports::UnicodeForm form) const {
+  if (trust_ != Trust::Known || text.empty()) return std::nullopt;
+  if (std::string_view(known_).ends_with(text)) return std::string(text);
+  // A text taken from the host may be in another form than the session's:
+  // the shortest end of it that is the same text in the output form.
+  const std::string want = ports::in_form(form, text);
+  const std::size_t most = 3 * zvn_text::char_count(want);
+  for (std::size_t n = 1; n <= most; ++n) {
+    const std::optional<std::size_t> start = zvn_text::start_of_last_chars(known_, n);
+    if (!start) break;
+    const std::string_view end = std::string_view(known_).substr(*start);
+    if (ports::in_form(form, end) == want) return std::string(end);
+  }
+  return std::nullopt;
 }
 
 }  // namespace zvn_engine::session

@@ -1,11 +1,40 @@
-// zvn_engine::session::TextBeforeCaret: what the typing session knows
-// stands before the caret, for telling a current text from the host from
-// a late or stale one. The host gives its text when it likes: fresh before
-// every key, a key late, once at focus, or only the current line. The
-// session takes a word back, or checks a macro undo, only on a text that
-// shows every change it knows of.
+// zvn_engine::session::TextBeforeCaret: what the typing session knows stands
+// before the caret, and the one judgement of each text the host gives of it.
+// A host gives that text as it can: fresh before every key, a key late (at
+// some keys or at all), once, only the current line, or never. Each new text
+// is judged once, at the next key, by this record alone; taking a word back,
+// a macro undo and ending a word the text contradicts ask the record and
+// never read the host's text themselves.
+//
+// Texts are compared on their current line (what follows the last line
+// break), at most WINDOW characters of it. How a new text is judged:
+//
+// | the record knows                     | the text                                      | judged        |
+// |---------------------------------------|-----------------------------------------------|---------------|
+// | anything                              | given before the session's latest change      | older         |
+// | nothing, since a caret event          | given before it, or shows the text the host   | old place     |
+// |                                       | gave last or a state of the old place         |               |
+// |                                       | any other                                     | current       |
+// | the state                             | shows it                                      | current       |
+// |                                       | shows an earlier state                        | older         |
+// |                                       | any other                                     | contradicting |
+// | the state before a key the            | shows a state since that key came             | unproven      |
+// | application handled, after a          | any other                                     | current       |
+// | current text                          |                                               |               |
+// | only what the session put since it    | shows that, and not what the session knew     | current       |
+// | lost track (after an old-place or     | when the previous key came (what a text a key |               |
+// | unproven text, or a change unseen)    | late shows)                                   |               |
+// |                                       | any other                                     | unproven      |
+//
+// Current: a word may be taken back from it, and the record knows the state
+// from it. Older: the session goes on from what it knows. Old place and
+// unproven: nothing is taken back, and the record knows no state until a
+// current text comes. Contradicting: the caret moved or the text changed
+// unreported (a click, a selection typed over); the word in progress ends
+// without deleting anything, and the text is taken as current.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,6 +45,15 @@
 
 namespace zvn_engine::session {
 
+enum class Verdict : std::uint8_t {
+  None,  // no new text, or the host has none
+  Current,
+  Older,
+  OldPlace,
+  Unproven,
+  Contradicting,
+};
+
 class TextBeforeCaret {
  public:
   // Characters of the host's text read and compared at a time.
@@ -23,13 +61,11 @@ class TextBeforeCaret {
 
   explicit TextBeforeCaret(const ports::SurroundingText& host) noexcept : host_(&host) {}
 
-  // The caret moved or the focus changed: nothing known holds, and texts the
-  // host gave before describe the old place.
-  void forget();
-  // At each key, before it is handled: reads the host's text where the
-  // record waits for one (nothing read since the caret moved, or the text
-  // changed in a way the session could not see).
-  void at_key();
+  // The caret moved or the focus changed: what the session knew, and the
+  // texts the host gave, describe the old place.
+  void caret_moved();
+  // At each key, before it is handled: judges the host's text if it gave a new one.
+  Verdict at_key();
 
   // The session put this text before the caret, or let through a key that
   // the application inserts.
@@ -37,80 +73,71 @@ class TextBeforeCaret {
   void put(char32_t c);
   // The session deleted this many characters before the caret.
   void removed(std::size_t chars);
-  // A key the application handles itself (a Backspace passed on, navigation,
-  // a shortcut) may have changed the text before the caret unseen.
-  void changed_outside();
+  // A key the application handles itself (a Backspace passed on, Escape,
+  // navigation, a shortcut) may have changed the text unseen.
+  void changed_unseen();
 
-  // Whether a text from the host, read just now, shows all that the session
-  // knows stands before the caret.
-  bool is_current(std::string_view text) const;
-  // A current text from the host, which may reach further back than the record.
-  void confirm(std::string_view text);
-  // Whether the session knows that the text before the caret ends with
-  // `text` (compared as given).
-  bool known_to_end_with(std::string_view text) const;
-
-  // The position after the last line break in the text, if it has one: a
-  // host that gives only the current line gives what follows it.
-  static std::optional<std::size_t> after_last_line_break(std::string_view text);
+  // The host's text, when it was judged current at this key (or taken as
+  // current) and the session changed nothing since.
+  std::optional<std::string_view> current() const;
+  // The last characters before the caret, when the record knows the state
+  // and it ends with `text` once both are in `form`.
+  std::optional<std::string> known_ending(std::string_view text, ports::UnicodeForm form) const;
 
  private:
-  enum class State : std::uint8_t {
-    Unread,   // the next text from the host describes the caret's place
-    Known,    // `known_` is what stands before the caret
-    Changed,  // it changed unseen; `since_` is what the session put after that
+  enum class Trust : std::uint8_t {
+    Nothing,  // nothing known since a caret event; `ring_` holds the old place
+    Known,    // `known_` stands before the caret; `ring_` holds earlier states
+    Unseen,   // a key the application handled changed it; `ring_` holds the states since the key came
+    Lost,     // only `known_`, what the session put since, ends the text before the caret
   };
 
-  // Whether the host has given a text since the session last changed the
-  // text before the caret (or since the caret moved): an older text cannot
-  // show that change.
-  bool given_since_change() const;
+  // A state as texts are compared with it: its current line, at most WINDOW
+  // characters of it, and whether that is the whole line.
+  struct Tail {
+    std::string text;
+    bool whole = false;
+  };
+
+  // The last states the host's text may still show, oldest first overwritten,
+  // each numbered as it came.
+  class Ring {
+   public:
+    void push(std::string_view text, bool whole);
+    void clear() noexcept { size_ = 0; }
+    // How many states came so far.
+    std::uint64_t pushed() const noexcept { return pushed_; }
+    // Whether the text shows one of the states numbered `from` on.
+    bool shown_in(std::string_view text, bool whole, std::uint64_t from = 0) const;
+
+   private:
+    std::array<Tail, 8> tails_;
+    std::uint64_t pushed_ = 0;
+    std::size_t size_ = 0;
+  };
+
+  Verdict judge(std::string_view text, bool whole, bool after_change);
+  void adopt(std::string_view text, bool whole);
+  void lose_track();
   void mark_change();
-  // Starts knowing the text from a current text of the host's.
-  void start_from(std::string text);
-  // While `Changed`: whether a text from the host can end the change, and
-  // whether it still shows what stood before it.
-  bool can_accept() const noexcept;
-  bool late(std::string_view text) const;
-  // Whether the host's text before this key showed the change the previous
-  // key made: then its next text will show this key's effect.
-  bool host_on_time() const;
-  // Cuts a tail that grew long; gives the bytes cut from its front.
-  static std::size_t cut(std::string& tail);
+  void note_key_start();
 
   const ports::SurroundingText* host_;
-  State state_ = State::Unread;
-  // Known: the last characters before the caret. Changed: what stood there
-  // when the unseen change came, when the session knew it (`before_known_`);
-  // its first `before_start_` bytes stood there when that key came, before
-  // the session put anything for it.
+  Trust trust_ = Trust::Nothing;
   std::string known_;
-  bool whole_ = false;  // known_ starts where the host's text started: nothing before it
-  bool before_known_ = false;
-  std::size_t before_start_ = 0;
-  // Changed: the host was on time when the change came, so a text equal to
-  // what stood before it shows a key that changed nothing, not a late text.
-  bool before_on_time_ = false;
-  // Changed: what the session put after the change.
-  std::string since_;
-  // The host's count of given texts when the session last changed the text
-  // before the caret, or the caret moved.
-  std::uint64_t changed_at_ = 0;
-
-  // Keys counted by at_key(). A caret event marks no key.
-  static constexpr std::uint64_t NO_KEY = ~std::uint64_t{0};
-  std::uint64_t key_ = 0;
-  std::uint64_t changed_key_ = NO_KEY;  // the key of the last change
-  std::uint64_t on_time_key_ = NO_KEY;  // the key whose text showed the previous key's unseen change
-  // At the start of the current key: the previous key changed the text, and
-  // the host has given a text since; how much of known_ stood there then,
-  // and whether it still does.
-  bool previous_key_changed_ = false;
-  bool change_starts_line_ = false;  // the last change ended with a line break
-  bool previous_change_starts_line_ = false;
-  bool given_at_key_ = false;
-  std::size_t key_start_ = 0;
-  bool key_start_kept_ = false;
+  bool whole_ = false;  // known_ starts where the text starts
+  Ring ring_;
+  std::string text_;          // the host's text read last
+  bool current_ = false;      // text_ judged current, and nothing changed since
+  bool key_current_ = false;  // so when this key came
+  std::uint64_t read_at_ = 0;     // the host's count of texts when text_ was read
+  std::uint64_t changed_at_ = 0;  // the count at the latest change or caret event
+  // What the session knew of the text when the previous key came, the
+  // earliest a text given at this key may show; and the number of the
+  // ring's first state since this key came.
+  Tail key_start_;
+  bool key_start_known_ = false;
+  std::uint64_t key_states_ = 0;
 };
 
 }  // namespace zvn_engine::session

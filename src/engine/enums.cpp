@@ -1,6 +1,12 @@
 #include "ports.h"
+#include "text.h"
 
 namespace zvn_engine::ports {
+
+std::string in_form(UnicodeForm form, std::string_view text) {
+  if (zvn_text::is_ascii(text)) return std::string(text);
+  return form == UnicodeForm::NFD ? zvn_text::nfd(text) : zvn_text::nfc(text);
+}
 
 std::string_view output_mode_name(OutputMode mode) noexcept {
   return mode == OutputMode::Replace ? "replace" : "preedit";

@@ -84,6 +84,9 @@ enum class OutputMode : std::uint8_t {
 // Normalisation form of every text the session outputs.
 enum class UnicodeForm : std::uint8_t { NFC = 0, NFD = 1 };
 
+// The text in that form.
+std::string in_form(UnicodeForm form, std::string_view text);
+
 // JSON names: "preedit"/"replace", "NFC"/"NFD", "old"/"new". Reading
 // compares the whole name exactly, letter case included.
 std::string_view output_mode_name(OutputMode mode) noexcept;

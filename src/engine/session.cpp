@@ -94,7 +94,7 @@ ImeSession::ImeSession(Ports ports_, OutputMode output_mode_)
 // ---- The road of a key -------------------------------------------------------------
 
 Action ImeSession::process_key(const KeyEvent& event) {
-  before_caret.at_key();
+  if (before_caret.at_key() == Verdict::Contradicting) overtaken();
   Action action = key_road(event);
   note_action(action, &event);
   return action;
@@ -188,10 +188,7 @@ Action ImeSession::off_key(const KeyEvent& event) {
 
 // ---- Output form and the word's state --------------------------------------------------
 
-std::string ImeSession::out(UnicodeForm form, std::string_view text) {
-  if (zvn_text::is_ascii(text)) return std::string(text);
-  return form == UnicodeForm::NFD ? zvn_text::nfd(text) : zvn_text::nfc(text);
-}
+std::string ImeSession::out(UnicodeForm form, std::string_view text) { return ports::in_form(form, text); }
 
 std::string ImeSession::display() const { return out(shown_text); }
 
@@ -245,7 +242,7 @@ void ImeSession::forget(Lapse lapse) {
       // before the caret describes the new place.
       cap_next = false;
       sentence_end = false;
-      before_caret.forget();
+      before_caret.caret_moved();
       [[fallthrough]];
     case Lapse::Flush:
       last_word.reset();
@@ -257,6 +254,18 @@ void ImeSession::forget(Lapse lapse) {
   // before the caret: no macro spanning several words may reach into it.
   reset();
   history.clear();
+}
+
+// The host's text contradicts what the session knew stands before the caret:
+// the caret moved or the text changed unreported (a click, a selection typed
+// over). What the session typed there no longer stands before the caret; a
+// word it shows in the text ends as it stands, nothing deleted, while a word
+// in the preedit area goes on where the caret now is.
+void ImeSession::overtaken() {
+  if (output_mode == OutputMode::Replace || committed_word) reset();
+  last_word.reset();
+  history.clear();
+  clear_off_buffer();
 }
 
 // The keys as typed; for a word taken back from the document, its text
@@ -307,7 +316,7 @@ void ImeSession::note_key_delivered(const KeyEvent& event) {
   const Key& key = event.key;
   if (key.kind == Key::Modifier) return;
   if (event.has_modifier()) {
-    before_caret.changed_outside();
+    before_caret.changed_unseen();
     return;
   }
   switch (key.kind) {
@@ -321,7 +330,7 @@ void ImeSession::note_key_delivered(const KeyEvent& event) {
     case Key::Other:
       break;
     default:
-      before_caret.changed_outside();
+      before_caret.changed_unseen();
       break;
   }
 }

@@ -279,6 +279,7 @@ struct ImeSession {
   // Keeping before_caret up to date.
   void note_action(const Action& action, const KeyEvent* event);
   void note_key_delivered(const KeyEvent& event);
+  void overtaken();
   Action end_word_and_pass(Lapse lapse);
   Action off_key(const KeyEvent& event);
   void clear_off_buffer() noexcept;

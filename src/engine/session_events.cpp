@@ -114,25 +114,16 @@ Action ImeSession::show_after_backspace(bool from_document) {
 }
 
 // Backspace right after an expansion puts back what was typed, provided the
-// text before the caret still ends with the expansion (compared in the
-// output form: a macro over several words inserts its expansion as stored).
+// session knows the text before the caret still ends with the expansion
+// (compared in the output form: a macro over several words inserts its
+// expansion as stored, and the host's text may be in either form).
 std::optional<Action> ImeSession::undo_expansion() {
   if (!last_expansion) return std::nullopt;
   Expansion e = std::move(*last_expansion);
   last_expansion.reset();
-  const std::size_t n = zvn_text::char_count(e.inserted);
-  std::optional<std::string> before = ports.surrounding->before_cursor(n);
-  if (!before) return std::nullopt;
-  const std::string shown = out(*before);
-  if (shown == out(e.inserted)) return Action::replace(std::move(e.typed), std::move(*before), false);
-  // A host that gives only the current line stops at the expansion's last
-  // line break: the rest is checked on what the session knows stands there.
-  const std::optional<std::size_t> line = TextBeforeCaret::after_last_line_break(e.inserted);
-  if (line && shown == out(std::string_view(e.inserted).substr(*line)) &&
-      before_caret.known_to_end_with(e.inserted)) {
-    return Action::replace(std::move(e.typed), std::move(e.inserted), false);
-  }
-  return std::nullopt;
+  std::optional<std::string> there = before_caret.known_ending(e.inserted, config.unicode_form);
+  if (!there) return std::nullopt;
+  return Action::replace(std::move(e.typed), std::move(*there), false);
 }
 
 // Backspace right after a separator: the application deletes the separator

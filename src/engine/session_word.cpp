@@ -119,14 +119,10 @@ Action ImeSession::letter(char32_t c) {
 // tone or mark can still be added to it.
 bool ImeSession::take_back_previous_word() {
   if (!config.edit_previous_word || profile.edit_previous_word == false || !surround_ok) return false;
-  // The history ends with a separator the session let through itself, so
-  // no word stands right before the caret; a text that says otherwise is
-  // older than that key.
-  if (!history.empty()) return false;
-  const std::optional<std::string> before = ports.surrounding->before_cursor(SURROUNDING_CHARS);
-  // A text that cannot yet show what the session last put or let through
-  // before the caret is older than that, and so is any word at its end.
-  if (!before || !before_caret.is_current(*before)) return false;
+  // Only a text shown to be the current one: a late, stale or unproven one
+  // may end with a word that no longer stands there.
+  const std::optional<std::string_view> before = before_caret.current();
+  if (!before) return false;
   const std::string_view word = trailing_word(*before);
   if (word.empty() || out(word) != word) return false;
   std::string composed = zvn_text::nfc(word);
@@ -138,8 +134,6 @@ bool ImeSession::take_back_previous_word() {
   shown_text = std::move(composed);
   origin = Origin::Document;
   raw = false;
-  // The host's text is as current as what the session knew, and longer.
-  before_caret.confirm(*before);
   // The word the last separator ended no longer stands before the caret.
   last_word.reset();
   return true;

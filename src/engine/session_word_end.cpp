@@ -80,7 +80,9 @@ Action ImeSession::word_end(std::optional<char32_t> key) {
     if (m) {
       if (key && config.macro_undo) {
         const std::string k = key_text(key);
-        last_expansion = Expansion{out(*m) + k, (matched_shown ? out(shown_text) : typed) + k};
+        // The document's part of a word taken back goes back as it stood there, in the output form.
+        const std::string back = matched_shown ? out(shown_text) : origin == Origin::Document ? out(typed) : typed;
+        last_expansion = Expansion{out(*m) + k, back + k};
       }
       t = std::move(*m);
     }

@@ -57,10 +57,17 @@ struct HostText : zvn_engine::ports::SurroundingText {
     if (chars <= max_chars) return host.before;
     return host.before->substr(zvn_text::byte_offset_of_char(*host.before, chars - max_chars));
   }
-  // This host gives its text anew whenever it is asked: `before` is always current.
-  std::uint64_t texts_given() const override { return ++asked; }
+  // The host gives its text whenever the test sets a different one.
+  std::uint64_t texts_given() const override {
+    if (host.before != last) {
+      last = host.before;
+      ++given;
+    }
+    return given;
+  }
   Host& host;
-  mutable std::uint64_t asked = 0;
+  mutable std::optional<std::string> last;
+  mutable std::uint64_t given = 0;
 };
 
 struct HostDictionary : zvn_engine::ports::Dictionary {

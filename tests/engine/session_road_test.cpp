@@ -159,11 +159,13 @@ TEST_F(Session, OtherKeyKeepsCapitalisationAndLastWordNavigationDropsThem) {
 
 TEST_F(Session, BackspaceWithModifierKeepsPendingMacroUndo) {
   open(REP, R"({"macros":{"btw":"by the way"}})");
-  host.before = "by the way ";
   ASSERT_EQ(type("btw "), "R+|y the way|2");
   ASSERT_TRUE(session->last_expansion.has_value());
+  host.before = "by the way ";
   EXPECT_EQ(run("<^Backspace>"), "P");
   EXPECT_TRUE(session->last_expansion.has_value());
+  // The shortcut changed the text before the expansion, not the expansion.
+  host.before = "so by the way ";
   EXPECT_EQ(run("<Backspace>"), "R|btw |11");
 }
 

@@ -18,9 +18,14 @@ namespace {
 // (a shortcut); "<#HEX>" is one key by code point;
 // "<@reset>", "<@cursor>", "<@toggle>", "<@flush>", "<@kind=N>" are host
 // calls; "<@give>" gives the text before the caret as it stands, once;
+// "<@late>" has the host give the next text as it stood a key earlier;
 // "<@click=TEXT>" puts the caret right after the first TEXT in the
-// document; "<@app=TEXT>" is the application replacing its whole text
-// (caret at '|', else at the end). Any other step is typed key by key.
+// document, "<@move=TEXT>" too, but a late host still gives the old text;
+// "<@select=TEXT>" selects the first TEXT (a double click), and
+// "<@before-selection>" has the host give the text before a selection;
+// "<@focus=TEXT>" moves the focus to a field holding TEXT; "<@app=TEXT>"
+// is the application replacing its whole text (caret at '|', else at the
+// end). Any other step is typed key by key.
 struct Scenario {
   const char* name;
   std::int32_t mode;  // 1 replace, 0 preedit
@@ -170,8 +175,12 @@ const Scenario SCENARIOS[] = {
      "xin chaos"},
     {"late_text_after_a_backspace_and_right_into_a_word", REP, nullptr, "xin chao |abc", LATE,
      {"<Backspace>", "<Right>", "s"}, "xin chaoas|bc"},
-    {"fresh_text_after_a_backspace_and_right", REP, nullptr, "xin chao ", FRESH, {"<Backspace>", "<Right>", "s"},
-     "xin cháo"},
+    // Right at the end changes nothing: a fresh text after it reads like a
+    // text a key late, and no word is taken back from it.
+    {"fresh_text_after_a_backspace_and_right_at_the_end", REP, nullptr, "xin chao ", FRESH,
+     {"<Backspace>", "<Right>", "s"}, "xin chaos"},
+    {"fresh_text_after_a_backspace_and_left", REP, nullptr, "xin chao ", FRESH, {"<Backspace>", "<Left>", "s"},
+     "xin chá|o"},
     // A late text may be older than what the session put for the key the
     // application then handled (a shortcut that commits the word).
     {"late_text_after_a_shortcut_that_commits_the_word_preedit", PRE, nullptr, "A1", LATE,
@@ -220,8 +229,8 @@ const Scenario SCENARIOS[] = {
     // zvn_reset forgets the text before the caret the host gave before it.
     {"reset_forgets_the_text_before_the_caret", REP, nullptr, "xin chao", NONE,
      {"<@give>", "<@click=xin >", "<@reset>", "s"}, "xin s|chao"},
-    {"text_given_after_a_reset_is_used", REP, nullptr, "xin chao", NONE,
-     {"<@give>", "<@click=xin >", "<@reset>", "<@click=chao>", "<@give>", "s"}, "xin cháo"},
+    {"text_given_after_a_reset_is_used", REP, nullptr, "xin chao ban", NONE,
+     {"<@give>", "<@click=xin >", "<@reset>", "<@click=chao>", "<@give>", "s"}, "xin cháo| ban"},
     {"reset_forgets_a_sentence_end", REP, R"({"auto_capitalize":true})", "", NONE, {"chao. ", "<@reset>", "ban "},
      "chao. ban "},
     {"sentence_end_capitalises_the_next_word", REP, R"({"auto_capitalize":true})", "", NONE, {"chao. ", "ban "},
@@ -277,6 +286,55 @@ const Scenario SCENARIOS[] = {
     {"macro_over_two_words_undone_as_typed", REP, CAM_ON, "", FRESH, {"Cam on ", "<Backspace>"}, "Cam on "},
     {"macro_over_two_words_undone_in_nfd", REP, KO_BIET_NFD, "", FRESH, {"Ko bieets ", "<Backspace>"},
      "Ko bie\u0302\u0301t "},
+    // The undo of a macro matched on a document word puts it back as the document had it.
+    {"macro_undo_of_a_document_word_in_nfd", REP, R"({"macros":{"viêtj":"Việt Nam"},"unicode_form":"NFD"})",
+     "Vie\u0302t", FRESH, {"j ", "<Backspace>"}, "Vie\u0302tj "},
+
+    // A focus change: the host gives the new field's text, or, a key late,
+    // still the old field's, from which nothing is taken back.
+    {"focus_change_fresh_text", REP, nullptr, "Hôm nay", FRESH, {"<@give>", "<@focus=xin chao>", "s"}, "xin cháo"},
+    {"focus_change_late_text_of_the_old_field", REP, nullptr, "Hôm nay", LATE,
+     {"<@give>", "<@focus=xin chào các bạn>", "f"}, "xin chào các bạnf"},
+    {"focus_change_late_text_of_the_old_field_preedit", PRE, nullptr, "Hôm nay", LATE,
+     {"<@give>", "<@focus=xin chào các bạn>", "f"}, "xin chào các bạnf"},
+    // A click reported with zvn_reset: the new place's text, or, a key late,
+    // the old place's.
+    {"click_reported_fresh_text", REP, nullptr, "xin chao ban", FRESH, {"<@click=chao>", "<@reset>", "s"},
+     "xin cháo| ban"},
+    {"click_reported_late_text_of_the_old_place", REP, nullptr, "trời đẹp xin", LATE,
+     {"<@give>", "<@move=trời>", "<@reset>", "f"}, "trờif| đẹp xin"},
+    // A click the host does not report: the text contradicts what the session
+    // knew, and the word it typed ends where it stands.
+    {"click_not_reported", REP, nullptr, "xin chao ", FRESH, {"vieet", "<@click=chao>", "j"}, "xin chạo| viêt"},
+    {"click_not_reported_preedit", PRE, nullptr, "xin chao ", FRESH, {"vieet", "<@click=chao>", "j"}, "xin chaoviệt| "},
+    // Typing over a selected word, the host giving the text up to the caret
+    // (selection included) or before the selection.
+    {"word_typed_over_a_selection", REP, nullptr, "Nhà có con", FRESH, {"<@select=có>", "<@reset>", "tooi"},
+     "Nhà tôi| con"},
+    {"word_typed_over_a_selection_given_before_it", REP, nullptr, "Nhà có con", FRESH,
+     {"<@before-selection>", "<@select=có>", "<@reset>", "tooi"}, "Nhà tôi| con"},
+    {"word_typed_over_a_selection_given_before_it_preedit", PRE, nullptr, "Nhà có con", FRESH,
+     {"<@before-selection>", "<@select=có>", "<@reset>", "tooi"}, "Nhà tôi| con"},
+    {"tone_typed_over_a_selection", REP, nullptr, "Nhà có con", FRESH, {"<@select=có>", "<@reset>", "f"},
+     "Nhà f| con"},
+    // A host late only sometimes: a text from before a key the application
+    // handled takes nothing back.
+    {"late_once_after_left", REP, nullptr, "", FRESH, {"xin chao", "<Left>", "<@late>", "s"}, "xin chas|o"},
+    {"late_once_after_a_key_that_seems_to_change_nothing", REP, nullptr, "", FRESH,
+     {"e", "<@flush>", "<@give>", "<PageUp>", "<@late>", "s"}, "s|e"},
+    {"late_once_after_a_key_that_seems_to_change_nothing_preedit", PRE, nullptr, "", FRESH,
+     {"e", "<@flush>", "<@give>", "<PageUp>", "<@late>", "s"}, "s|e"},
+    // Ctrl+Backspace deletes the expansion's last word: no undo after it.
+    {"macro_undo_after_ctrl_backspace", REP, BTW, "Xin chào bạn, ", FRESH, {"btw ", "<^Backspace>", "<Backspace>"},
+     "Xin chào bạn, by the"},
+    {"macro_undo_after_ctrl_backspace_late", REP, BTW, "Xin chào bạn, ", LATE,
+     {"btw ", "<^Backspace>", "<Backspace>"}, "Xin chào bạn, by the"},
+    // A current line that looks like the expansion's last one: the undo also
+    // needs what the session knows stands before it.
+    {"no_macro_undo_after_the_caret_left_the_line_current_line", REP, BTW, "", LINE,
+     {"btw", "<#A>", "<Up>", "<Down>", "<Backspace>"}, "by the way"},
+    {"no_macro_undo_after_the_caret_left_the_line", REP, BTW, "", FRESH,
+     {"btw", "<#A>", "<Up>", "<Down>", "<Backspace>"}, "by the way"},
 };
 
 void PrintTo(const Scenario& sc, std::ostream* os) { *os << sc.name; }
@@ -308,8 +366,18 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
         host.press(inner.substr(1), true);
       } else if (inner[0] == '#') {
         host.press_char(static_cast<char32_t>(std::stoul(inner.substr(1), nullptr, 16)));
+      } else if (inner == "@late") {
+        host.late_next = true;
+      } else if (inner == "@before-selection") {
+        host.before_selection = true;
       } else if (inner.rfind("@click=", 0) == 0) {
         host.click_after(inner.substr(7));
+      } else if (inner.rfind("@move=", 0) == 0) {
+        host.click_after(inner.substr(6), false);
+      } else if (inner.rfind("@select=", 0) == 0) {
+        host.select(inner.substr(8));
+      } else if (inner.rfind("@focus=", 0) == 0) {
+        host.focus("org.example.Editor", inner.substr(7));
       } else if (inner.rfind("@app=", 0) == 0) {
         host.doc.replace_all(inner.substr(5));
         host.caught_up();
@@ -321,8 +389,12 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
       host.type(step);
     }
     ASSERT_FALSE(HasFatalFailure()) << "document: \"" << host.doc.render() << "\"";
-    // The word the session shows is where the document or the preedit area shows it.
+    // The word the session shows is where the document or the preedit area
+    // shows it; after a caret move the host did not report, only once the
+    // session has seen a text from there.
+    const bool unreported = step.rfind("<@click=", 0) == 0 || step.rfind("<@move=", 0) == 0;
     const std::string shown = display(s.get());
+    if (unreported) continue;
     if (host.doc.preedit.empty()) {
       EXPECT_TRUE(host.doc.before().ends_with(shown)) << "shows \"" << shown << "\" in \"" << host.doc.render() << "\"";
     } else {

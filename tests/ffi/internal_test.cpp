@@ -166,18 +166,20 @@ TEST(SharedRecord, CaretEventsLeaveTheHostsEarlierTextUnused) {
       [](ZvnSession* s) { zvn_reset(s); },
       [](ZvnSession* s) { zvn_focus_changed(s, "kate"); },
   };
+  // After the event: no text, the old place's text again, the new place's.
+  const char* const after[] = {nullptr, "xin chao", "cho chao"};
   for (const CaretEvent event : events) {
-    for (const bool given_again : {false, true}) {
+    for (const char* given : after) {
       Session s = new_session(nullptr, 1);
       zvn_set_surrounding_text(s.get(), "xin chao");
       event(s.get());
-      if (given_again) zvn_set_surrounding_text(s.get(), "xin chao");
+      if (given != nullptr) zvn_set_surrounding_text(s.get(), given);
       const ZvnAction a = zvn_process_key(s.get(), "s", false, false, false);
-      if (given_again) {
+      if (given == after[2]) {
         EXPECT_EQ(a.kind, ZVN_ACTION_REPLACE);
         EXPECT_STREQ(a.text, "\u00E1o");
       } else {
-        EXPECT_EQ(a.kind, ZVN_ACTION_PASS);
+        EXPECT_EQ(a.kind, ZVN_ACTION_PASS) << (given ? given : "(none)");
       }
     }
   }
