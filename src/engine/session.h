@@ -288,9 +288,16 @@ struct ImeSession {
   void append_history(std::string_view text);
   std::optional<Action> undo_expansion();
   void restore_last_word();
-  std::optional<std::u32string> shorter_keys(std::string_view shortened);
+  // The keys of the word one character shorter, and whether it stays as typed.
+  struct ShorterKeys {
+    std::u32string keys;
+    bool raw = false;
+  };
+  std::optional<ShorterKeys> shorter_keys(std::string_view shortened);
   Action shorten_as_typed(std::string_view shortened, bool from_document);
   // A word past the composed length: a key or a Backspace changes only its end.
+  template <class Change>
+  Action change_long_word_end(Change&& change, std::optional<char32_t> key);
   Action extend_as_typed(char32_t key);
   std::optional<Action> shorten_long_word();
   std::size_t end_to_normalise(std::string_view text) const;

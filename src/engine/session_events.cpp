@@ -46,23 +46,12 @@ Action ImeSession::backspace() {
   // A word of a path or of the document shown as typed: the user did not
   // type it as keys that could compose it, so it only loses its last character.
   if (origin != Origin::Typed && (raw || capitals_as_typed())) return shorten_as_typed(shortened, from_document);
-  const std::size_t n = keys.size();
-  if (raw && n >= 2 && ascii_lower(keys[n - 1]) == ascii_lower(keys[n - 2])) {
-    // A doubled last key: dropping one may make the word composable again.
-    const std::u32string_view fewer = std::u32string_view(keys).substr(0, n - 1);
-    raw = zvn_core::transform::transform(fewer, im(), opt(), false).restored;
-    committed_word.reset();
-    composer.drop();
-    keys.pop_back();
-    undo_literal = false;
-    return show_after_backspace(from_document);
-  }
 
-  std::optional<std::u32string> accepted = shorter_keys(shortened);
+  std::optional<ShorterKeys> shorter = shorter_keys(shortened);
   committed_word.reset();
-  if (accepted) {
-    keys = std::move(*accepted);
-    raw = false;
+  if (shorter) {
+    keys = std::move(shorter->keys);
+    raw = shorter->raw;
     undo_literal = false;
   } else {
     keys = zvn_text::decode_utf8(shortened);
@@ -71,8 +60,16 @@ Action ImeSession::backspace() {
   return show_after_backspace(from_document);
 }
 
-// The keys that give the shortened word, or absent when it is to stay as typed.
-std::optional<std::u32string> ImeSession::shorter_keys(std::string_view shortened) {
+// The keys that give the shortened word, or absent when it is to stay as
+// typed: its characters are then its keys.
+std::optional<ImeSession::ShorterKeys> ImeSession::shorter_keys(std::string_view shortened) {
+  const std::size_t n = keys.size();
+  if (raw && n >= 2 && ascii_lower(keys[n - 1]) == ascii_lower(keys[n - 2])) {
+    // A doubled last key: dropping one may make the word composable again.
+    std::u32string fewer = keys.substr(0, n - 1);
+    const bool restored = zvn_core::transform::transform(fewer, im(), opt(), false).restored;
+    return ShorterKeys{std::move(fewer), restored};
+  }
   if (raw && !undo_literal) {
     // A word left as typed: an English word stays so; another one is
     // composed again when its shorter keys make Vietnamese of it.
@@ -81,11 +78,11 @@ std::optional<std::u32string> ImeSession::shorter_keys(std::string_view shortene
     std::u32string fewer = keys.substr(0, keys.size() - 1);
     const zvn_core::transform::TransformResult r = zvn_core::transform::transform(fewer, im(), opt(), false);
     if (r.restored || r.text == shortened || r.status == SyllableStatus::Invalid) return std::nullopt;
-    return fewer;
+    return ShorterKeys{std::move(fewer), false};
   }
   std::optional<std::u32string> rebuilt = zvn_core::transform::rebuild(shortened, im(), opt());
-  if (rebuilt && rebuilt->empty()) return std::nullopt;
-  return rebuilt;
+  if (!rebuilt || rebuilt->empty()) return std::nullopt;
+  return ShorterKeys{std::move(*rebuilt), false};
 }
 
 Action ImeSession::shorten_as_typed(std::string_view shortened, bool from_document) {

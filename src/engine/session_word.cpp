@@ -208,17 +208,27 @@ std::size_t ImeSession::end_to_normalise(std::string_view text) const {
   return pos;
 }
 
-// A key in a word past the composed length: the word stays as typed (its
-// text there, or as the document has it and the keys after), so the key
-// is appended as it is and only the word's end is put in the output form
-// again. However long the word grows, a key costs the same.
-Action ImeSession::extend_as_typed(char32_t key) {
+// A change at the end of a word past the composed length, which stays as
+// typed: only the end after the last normalisation boundary is put in the
+// output form again, so however long the word grows a key costs the same.
+template <class Change>
+Action ImeSession::change_long_word_end(Change&& change, std::optional<char32_t> key) {
   composer.drop();
   const std::size_t from = end_to_normalise(shown_text);
   const std::string old_end = out(std::string_view(shown_text).substr(from));
-  keys.push_back(key);
-  zvn_text::append_utf8(shown_text, key);
+  change();
   return show_change(old_end, out(std::string_view(shown_text).substr(from)), from == 0, key);
+}
+
+// A key in such a word is appended as it is (the word's text there, or as
+// the document has it and the keys after).
+Action ImeSession::extend_as_typed(char32_t key) {
+  return change_long_word_end(
+      [&] {
+        keys.push_back(key);
+        zvn_text::append_utf8(shown_text, key);
+      },
+      key);
 }
 
 // Backspace in a word past the composed length: whichever road it takes,
@@ -228,14 +238,14 @@ std::optional<Action> ImeSession::shorten_long_word() {
   if (!raw || keys.size() <= MAX_KEYS + 1) return std::nullopt;
   // The document's part of a word taken back is not shortened here.
   if (origin == Origin::Document && committed_word && keys.size() <= committed_word->keys + 1) return std::nullopt;
-  const std::size_t from = end_to_normalise(shown_text);
-  const std::string old_end = out(std::string_view(shown_text).substr(from));
-  keys.pop_back();
-  shown_text.erase(zvn_text::start_of_last_chars(shown_text, 1).value_or(0));
-  composer.drop();
-  // A word brought back in preedit mode stands in the document as it is now.
-  if (origin != Origin::Document && committed_word) *committed_word = CommittedWord{shown_text, keys.size()};
-  return show_change(old_end, out(std::string_view(shown_text).substr(from)), from == 0, std::nullopt);
+  return change_long_word_end(
+      [&] {
+        keys.pop_back();
+        shown_text.erase(zvn_text::start_of_last_chars(shown_text, 1).value_or(0));
+        // A word brought back in preedit mode stands in the document as it is now.
+        if (origin != Origin::Document && committed_word) *committed_word = CommittedWord{shown_text, keys.size()};
+      },
+      std::nullopt);
 }
 
 }  // namespace zvn_engine::session
