@@ -99,8 +99,9 @@ ZVN_API ZvnSession *zvn_session_new(const char *config_json, int32_t output_mode
 /* Frees the session and every pointer it handed out; NULL does nothing. */
 ZVN_API void zvn_session_free(ZvnSession *session);
 /* Drops the word in progress without output, and all the session knew of the text before the caret
-   (for Backspace, macros and capitals); a text given with zvn_set_surrounding_text before it goes
-   unused: call it when the caret moves or the text changes, and give the new text anew. */
+   (for Backspace, macros and capitals): call it when the caret moves or the text changes, or a plan
+   is rejected, then give the new place's text; a text given before it, or the old place's text given
+   again, takes no word back. */
 ZVN_API void zvn_reset(ZvnSession *session);
 /* One key by name ("a", "Backspace", "Left", ...) with three modifier flags; text in the action slot. */
 ZVN_API ZvnAction zvn_process_key(ZvnSession *session, const char *key, bool mod1, bool mod2, bool mod3);
@@ -109,16 +110,18 @@ ZVN_API ZvnAction zvn_process_char(ZvnSession *session, uint32_t code_point, boo
 /* Ends the word in progress (committing it in preedit mode); text in the action slot. */
 ZVN_API ZvnAction zvn_flush(ZvnSession *session);
 /* The caret moved: ends the word and forgets what the session knew of the text before the caret;
-   a text given with zvn_set_surrounding_text before it goes unused; text in the action slot. */
+   no word before the caret is taken back for the rest of the session; text in the action slot. */
 ZVN_API ZvnAction zvn_cursor_moved(ZvnSession *session);
 /* Another application (id, or NULL for none) has the focus: ends the word; a text before the caret
-   given before it, for the old field, goes unused; text in the action slot. */
+   given before it, or the old field's text given again, takes no word back; text in the action slot. */
 ZVN_API ZvnAction zvn_focus_changed(ZvnSession *session, const char *app_id);
 /* The text before the caret (NULL: unknown), or only its current line (what follows the last line
-   break); copied. A word is taken back only from a text that shows every change the session knows
-   of before the caret: not from one given a key late that does not yet show what the session put
-   or let through, or that still shows the text from before a key the application handled itself
-   (Backspace passed on, arrows, Home, Tab, a shortcut); nor from one given before those changes. */
+   break), fresh or at most a key late; while text is selected, the text before the selection; copied.
+   Each text is judged once, at the next key, and a word is taken back only from one shown to be
+   current: not from one that shows an earlier state, nor, after a key the application handled
+   itself (Backspace passed on, Escape, arrows, Home, End, Tab, a shortcut), from one that is the
+   same as before that key. A text that contradicts what the session knows ends its word, deleting
+   nothing. */
 ZVN_API void zvn_set_surrounding_text(ZvnSession *session, const char *text_before);
 /* Turns Vietnamese input on or off for the focused application; text in the action slot. */
 ZVN_API ZvnAction zvn_toggle_vietnamese(ZvnSession *session);

@@ -111,9 +111,9 @@ ZvnSession* zvn_session_new(const char* config_json, std::int32_t mode) {
 void zvn_session_free(ZvnSession* session) { delete session; }
 
 void zvn_reset(ZvnSession* session) {
-  // Hosts call it when the caret moves or the text changes under the
-  // session: what it knew of the text before the caret goes with the word,
-  // and so does the text the host gave for the old place.
+  // Hosts call it when the caret moves, the text changes under the session
+  // or a plan is rejected: what it knew of the text before the caret goes
+  // with the word, and texts of the old place take nothing back.
   guard(session, [](ZvnSession& s) { s.engine.forget(zvn_engine::session::Lapse::Caret); });
 }
 

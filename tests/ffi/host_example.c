@@ -38,7 +38,11 @@ static void on_key(ZvnSession *session, const char *key) {
       if (plan.text) strcat(field, plan.text);
       if (plan.pass_key) strcat(field, key);
       break;
-    default: /* preedit: show plan.text; reject: leave the field alone */
+    case ZVN_PLAN_PREEDIT: /* show plan.text as preedit */
+      break;
+    default: /* reject: never drop the key; the application has it and the session starts over */
+      strcat(field, key);
+      zvn_reset(session);
       break;
   }
 }
