@@ -218,7 +218,13 @@ Verdict TextBeforeCaret::judge(std::string_view text, bool whole, bool after_cha
       const TailView put = tail_of(known_, whole_);
       const bool shows_put = (!put.text.empty() || put.whole) && shows(seen, put);
       if (shows_put && key_start_known_ && !shows(seen, {key_start_.text, key_start_.whole})) {
-        adopt(text, whole);
+        // A host that gives only the current line may give less than the session put.
+        if (std::string_view(text).ends_with(known_)) {
+          adopt(text, whole);
+        } else {
+          trust_ = Trust::Known;
+          ring_.clear();
+        }
         return Verdict::Current;
       }
       return Verdict::Unproven;

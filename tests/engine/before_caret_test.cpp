@@ -155,6 +155,11 @@ TEST_F(Record, KnowsHowTheTextEnds) {
 
   run(host, record, {"u"});
   EXPECT_FALSE(record.known_ending("by the way ", UnicodeForm::NFC));
+
+  // Trusted again on a host that gives only the current line, the record
+  // keeps the lines the session put before it.
+  EXPECT_EQ(run(host, record, {"=xin", "k", "+b", "=xinb", "k", "+y the\nway\n", "=", "k"}), Verdict::Current);
+  EXPECT_EQ(record.known_ending("by the\nway\n", UnicodeForm::NFC), "by the\nway\n");
 }
 
 // A long run of what the session put is cut to its last characters: the
