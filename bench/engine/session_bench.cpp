@@ -1,7 +1,9 @@
 // Typing-session speed: ImeSession::process_key per key over a generated
 // text of 3,000 words (frequent words, syllables, capitals, punctuation,
 // numbers, line breaks, loanwords) under each input method in both output
-// modes, timed key by key for the median and the 99th percentile; the same
+// modes, timed key by key for the median and the 99th percentile, with a
+// host that gives no text before the caret and (Telex) with one that gives
+// it fresh before every key, as the actions leave it; the same
 // for one word of 20,000 keys beside words of five letters; the heap
 // a session holds after typing the text once and after typing it ten
 // times more (the history is bounded, so it must not grow); and the cost
@@ -21,6 +23,7 @@
 #include "counting_new.h"
 #include "session.h"
 #include "testing.h"
+#include "text.h"
 #include "typing_text.h"
 
 using zvn_test_support::g_allocations;
@@ -43,9 +46,61 @@ struct Store : zvn_engine::ports::ConfigStore {
 struct App : zvn_engine::ports::AppContext {
   std::optional<std::string> current_app() const override { return std::nullopt; }
 };
+// The document of a host that gives its text before every key: the last
+// characters before the caret, as the actions leave them.
+struct Document {
+  std::string text;
+  std::uint64_t given = 0;
+
+  void erase_chars(std::size_t chars) {
+    std::size_t at = text.size();
+    for (; chars > 0 && at > 0; --chars) {
+      do --at;
+      while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    }
+    text.erase(at);
+  }
+  void key(const KeyEvent& e) {
+    if (e.key.kind == Key::Char) {
+      zvn_text::append_utf8(text, e.key.ch);
+    } else if (e.key.kind == Key::Enter) {
+      text += '\n';
+    } else if (e.key.kind == Key::Backspace) {
+      erase_chars(1);
+    }
+  }
+  void apply(const zvn_engine::session::Action& a, const KeyEvent& e) {
+    using zvn_engine::session::Action;
+    if (a.kind == Action::Pass) key(e);
+    if (a.kind == Action::Replace) erase_chars(a.delete_count);
+    if (a.kind == Action::Replace || a.kind == Action::Commit) {
+      text += a.text;
+      if (a.pass_key) key(e);
+    }
+    // A host gives a window of the text, not all of it.
+    if (text.size() > 256) {
+      std::size_t cut = text.size() - 128;
+      while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+      text.erase(0, cut);
+    }
+    ++given;
+  }
+};
+
 struct Before : zvn_engine::ports::SurroundingText {
-  std::optional<std::string> before_cursor(std::size_t) const override { return std::nullopt; }
-  std::uint64_t texts_given() const override { return 0; }
+  const Document* doc = nullptr;  // none: the host gives no text
+  std::optional<std::string> before_cursor(std::size_t max_chars) const override {
+    std::string text;
+    if (!before_cursor_into(max_chars, text)) return std::nullopt;
+    return text;
+  }
+  // As the library's own port: into the caller's storage.
+  bool before_cursor_into(std::size_t max_chars, std::string& out) const override {
+    if (!doc) return false;
+    out.assign(doc->text, zvn_text::start_of_last_chars(doc->text, max_chars).value_or(0));
+    return true;
+  }
+  std::uint64_t texts_given() const override { return doc ? doc->given : 0; }
 };
 struct Words : zvn_engine::ports::Dictionary {
   const zvn_engine::testing::WordListDictionary& dict;
@@ -59,10 +114,12 @@ const zvn_engine::testing::WordListDictionary& dictionary() {
   return d;
 }
 
-std::unique_ptr<ImeSession> new_session(std::string_view method, OutputMode mode) {
+std::unique_ptr<ImeSession> new_session(std::string_view method, OutputMode mode, const Document* doc = nullptr) {
   auto store = std::make_unique<Store>();
   store->config.input_method = std::string(method);
-  zvn_engine::ports::Ports ports{std::move(store), std::make_unique<App>(), std::make_unique<Before>(),
+  auto before = std::make_unique<Before>();
+  before->doc = doc;
+  zvn_engine::ports::Ports ports{std::move(store), std::make_unique<App>(), std::move(before),
                                  std::make_unique<Words>(dictionary())};
   return std::make_unique<ImeSession>(std::move(ports), mode);
 }
@@ -74,9 +131,12 @@ const zvn_test_support::Typing& text_for(const zvn_core::rules::InputMethodSpec&
   return it->second;
 }
 
-void BM_ProcessKey(benchmark::State& state, const zvn_core::rules::InputMethodSpec* method, OutputMode mode) {
+void BM_ProcessKey(benchmark::State& state, const zvn_core::rules::InputMethodSpec* method, OutputMode mode,
+                   bool fresh_text = false) {
   const zvn_test_support::Typing& text = text_for(*method);
-  auto session = new_session(method->name, mode);
+  Document doc;
+  doc.text.reserve(512);
+  auto session = new_session(method->name, mode, fresh_text ? &doc : nullptr);
   std::vector<std::int64_t> ns(text.keys.size());
   std::vector<std::int64_t> all;
   all.reserve(text.keys.size() * 16);
@@ -90,6 +150,7 @@ void BM_ProcessKey(benchmark::State& state, const zvn_core::rules::InputMethodSp
       const auto t1 = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(action);
       ns[i] = std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
+      if (fresh_text) doc.apply(action, text.keys[i]);
     }
     allocations += g_allocations.load() - before;
     keys += text.keys.size();
@@ -165,6 +226,8 @@ void BM_SessionNew(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_ProcessKey, telex_preedit, &zvn_core::rules::TELEX, OutputMode::Preedit);
 BENCHMARK_CAPTURE(BM_ProcessKey, telex_replace, &zvn_core::rules::TELEX, OutputMode::Replace);
+BENCHMARK_CAPTURE(BM_ProcessKey, telex_preedit_fresh_text, &zvn_core::rules::TELEX, OutputMode::Preedit, true);
+BENCHMARK_CAPTURE(BM_ProcessKey, telex_replace_fresh_text, &zvn_core::rules::TELEX, OutputMode::Replace, true);
 BENCHMARK_CAPTURE(BM_ProcessKey, simple_telex_preedit, &zvn_core::rules::SIMPLE_TELEX, OutputMode::Preedit);
 BENCHMARK_CAPTURE(BM_ProcessKey, simple_telex_replace, &zvn_core::rules::SIMPLE_TELEX, OutputMode::Replace);
 BENCHMARK_CAPTURE(BM_ProcessKey, vni_preedit, &zvn_core::rules::VNI, OutputMode::Preedit);

@@ -14,10 +14,6 @@ namespace {
 constexpr std::size_t TAIL_BYTES = 512;
 constexpr std::size_t TAIL_KEEP = 64;
 
-bool is_line_break(char32_t c) noexcept {
-  return (c >= U'\n' && c <= U'\r') || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
-}
-
 // A state or a text as they are compared: the current line, at most WINDOW
 // characters of it, and whether that is the whole line. `whole`: nothing
 // stands before the text. Walks back from the end, so a long text costs no
@@ -28,14 +24,24 @@ struct TailView {
 };
 
 TailView tail_of(std::string_view text, bool whole) noexcept {
-  std::size_t start = text.size();
-  for (std::size_t chars = 0; start > 0; ++chars) {
-    std::size_t at = start - 1;
-    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-    std::size_t pos = at;
-    if (is_line_break(zvn_text::next_char(text, pos))) return {text.substr(start), true};
-    if (chars == TextBeforeCaret::WINDOW) return {text.substr(start), false};
-    start = at;
+  // Bytes from the end: a line break is 0A to 0D, C2 85 (U+0085) or
+  // E2 80 A8/A9 (U+2028, U+2029), each seen at its last byte; a byte that
+  // is no continuation byte starts a character.
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  std::size_t chars = 0;
+  std::size_t last_start = text.size();  // where the last character counted starts
+  for (std::size_t at = text.size(); at-- > 0;) {
+    const unsigned char b = byte(at);
+    if (b >= 0x80 && b < 0xC0) {
+      const bool line_break = (b == 0x85 && at >= 1 && byte(at - 1) == 0xC2) ||
+                              ((b == 0xA8 || b == 0xA9) && at >= 2 && byte(at - 1) == 0x80 && byte(at - 2) == 0xE2);
+      if (line_break) return {text.substr(last_start), true};
+      continue;
+    }
+    if (b >= 0x0A && b <= 0x0D) return {text.substr(last_start), true};
+    if (chars == TextBeforeCaret::WINDOW) return {text.substr(last_start), false};
+    ++chars;
+    last_start = at;
   }
   return {text, whole};
 }
@@ -46,9 +52,30 @@ bool shows(TailView text, TailView state) noexcept {
   return state.whole ? text.text == state.text : text.text.ends_with(state.text);
 }
 
+// Whether a state ends the way a text's tail shows, found without walking
+// back over the state: it ends with the tail, and where the tail holds the
+// whole line, the state's line starts there too. A state this does not
+// confirm may still be shown (one that knows less than the text holds).
+bool ends_as(std::string_view state, bool whole, TailView seen) noexcept {
+  if (!state.ends_with(seen.text)) return false;
+  if (!seen.whole) return true;
+  const std::size_t at = state.size() - seen.text.size();
+  if (at == 0) return whole;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(state[i]); };
+  const unsigned char b = byte(at - 1);
+  return (b >= 0x0A && b <= 0x0D) || (b == 0x85 && at >= 2 && byte(at - 2) == 0xC2) ||
+         ((b == 0xA8 || b == 0xA9) && at >= 3 && byte(at - 2) == 0x80 && byte(at - 3) == 0xE2);
+}
+
 // A text read from the host: nothing stands before it when the host had
 // fewer characters than asked for.
-bool whole_read(std::string_view text) noexcept { return zvn_text::char_count(text) < TextBeforeCaret::WINDOW; }
+bool whole_read(std::string_view text) noexcept {
+  std::size_t chars = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++chars == TextBeforeCaret::WINDOW) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -58,6 +85,14 @@ void TextBeforeCaret::Ring::push(std::string_view text, bool whole) {
   const TailView tail = tail_of(text, whole);
   Tail& slot = tails_[pushed_ % tails_.size()];
   slot.text.assign(tail.text);
+  slot.whole = tail.whole;
+  ++pushed_;
+  if (size_ < tails_.size()) ++size_;
+}
+
+void TextBeforeCaret::Ring::push(Tail& tail) {
+  Tail& slot = tails_[pushed_ % tails_.size()];
+  slot.text.swap(tail.text);
   slot.whole = tail.whole;
   ++pushed_;
   if (size_ < tails_.size()) ++size_;
@@ -75,11 +110,11 @@ bool TextBeforeCaret::Ring::shown_in(std::string_view text, bool whole, std::uin
 // ---- Events -----------------------------------------------------------------------------
 
 void TextBeforeCaret::caret_moved() {
-  // The old place: what the session knew there, and the text the host gave
-  // last for it; a text a key late shows what stood there when the last key came.
+  // The old place: what the session knew there, what a text a key late
+  // shows, and the text the host gave last for it.
   if (trust_ == Trust::Known) ring_.push(known_, whole_);
-  if (key_start_known_) ring_.push(key_start_.text, key_start_.whole);
-  if (const std::optional<std::string> held = host_->before_cursor(WINDOW)) ring_.push(*held, whole_read(*held));
+  if (key_start_known_) ring_.push(key_start_);
+  if (host_->before_cursor_into(WINDOW, text_)) ring_.push(text_, whole_read(text_));
   trust_ = Trust::Nothing;
   known_.clear();
   whole_ = false;
@@ -92,29 +127,32 @@ void TextBeforeCaret::caret_moved() {
 Verdict TextBeforeCaret::at_key() {
   const std::uint64_t given = host_->texts_given();
   Verdict verdict = Verdict::None;
+  TailView seen{};
   if (given != read_at_) {
     read_at_ = given;
     current_ = false;
-    if (std::optional<std::string> text = host_->before_cursor(WINDOW)) {
-      const bool whole = whole_read(*text);
-      verdict = judge(*text, whole, given > changed_at_);
-      text_ = std::move(*text);
+    if (host_->before_cursor_into(WINDOW, text_)) {
+      text_whole_ = whole_read(text_);
+      seen = tail_of(text_, text_whole_);
+      verdict = judge(seen.text, seen.whole, given > changed_at_);
       current_ = verdict == Verdict::Current || verdict == Verdict::Contradicting;
     }
   }
   // Right after a key handled unseen, only a text that came tells its effect.
   if (trust_ == Trust::Unseen) lose_track();
   key_current_ = current_;
-  note_key_start();
-  return verdict;
-}
-
-void TextBeforeCaret::note_key_start() {
+  // The state when the previous key came joins the earlier ones; the state
+  // now is what a text a key late shows at the next key. A current text's
+  // tail is the state's.
+  if (key_start_known_ && trust_ == Trust::Known) ring_.push(key_start_);
   key_states_ = ring_.pushed();
   key_start_known_ = trust_ == Trust::Known || trust_ == Trust::Lost;
-  const TailView tail = tail_of(known_, whole_);
-  key_start_.text.assign(tail.text);
-  key_start_.whole = tail.whole;
+  if (key_start_known_) {
+    const TailView tail = verdict == Verdict::Current && ends_as(known_, whole_, seen) ? seen : tail_of(known_, whole_);
+    key_start_.text.assign(tail.text);
+    key_start_.whole = tail.whole;
+  }
+  return verdict;
 }
 
 void TextBeforeCaret::mark_change() {
@@ -134,11 +172,7 @@ void TextBeforeCaret::lose_track() {
 void TextBeforeCaret::put(std::string_view text) {
   if (text.empty()) return;
   mark_change();
-  if (trust_ == Trust::Known) {
-    ring_.push(known_, whole_);
-  } else {
-    lose_track();
-  }
+  if (trust_ != Trust::Known) lose_track();
   known_ += text;
   if (known_.size() > TAIL_BYTES) {
     known_.erase(0, zvn_text::start_of_last_chars(known_, TAIL_KEEP).value_or(0));
@@ -154,11 +188,7 @@ void TextBeforeCaret::put(char32_t c) {
 void TextBeforeCaret::removed(std::size_t chars) {
   if (chars == 0) return;
   mark_change();
-  if (trust_ == Trust::Known) {
-    ring_.push(known_, whole_);
-  } else {
-    lose_track();
-  }
+  if (trust_ != Trust::Known) lose_track();
   const std::optional<std::size_t> start = zvn_text::start_of_last_chars(known_, chars);
   // Where the known text runs out, what stands before the caret is not known.
   if (!start || (*start == 0 && !whole_)) {
@@ -176,40 +206,40 @@ void TextBeforeCaret::changed_unseen() {
   if (trust_ == Trust::Known && key_current_) {
     ring_.push(known_, whole_);
     trust_ = Trust::Unseen;
-    known_.clear();
-    whole_ = false;
   } else {
     lose_track();
-    known_.clear();
   }
+  known_.clear();
+  whole_ = false;
 }
 
 // ---- Judging a text from the host ------------------------------------------------------------
 
-Verdict TextBeforeCaret::judge(std::string_view text, bool whole, bool after_change) {
-  const TailView seen = tail_of(text, whole);
+Verdict TextBeforeCaret::judge(std::string_view seen_text, bool seen_whole, bool after_change) {
+  const TailView seen{seen_text, seen_whole};
+  const bool shows_key_start = key_start_known_ && shows(seen, {key_start_.text, key_start_.whole});
   switch (trust_) {
     case Trust::Nothing:
-      if (!after_change || ring_.shown_in(text, whole)) {
+      if (!after_change || ring_.shown_in(text_, text_whole_)) {
         lose_track();
         return Verdict::OldPlace;
       }
-      adopt(text, whole);
+      adopt();
       return Verdict::Current;
     case Trust::Known:
       if (!after_change) return Verdict::Older;
-      if (shows(seen, tail_of(known_, whole_))) return Verdict::Current;
-      if (ring_.shown_in(text, whole)) return Verdict::Older;
-      adopt(text, whole);
+      if (ends_as(known_, whole_, seen) || shows(seen, tail_of(known_, whole_))) return Verdict::Current;
+      if (shows_key_start || ring_.shown_in(text_, text_whole_)) return Verdict::Older;
+      adopt();
       return Verdict::Contradicting;
     case Trust::Unseen:
       // A text at most a key late shows what stood there when the key came,
       // or what the session put for it before the application had it.
-      if (!after_change || ring_.shown_in(text, whole, key_states_)) {
+      if (!after_change || shows_key_start || ring_.shown_in(text_, text_whole_, key_states_)) {
         lose_track();
         return after_change ? Verdict::Unproven : Verdict::Older;
       }
-      adopt(text, whole);
+      adopt();
       return Verdict::Current;
     case Trust::Lost: {
       if (!after_change) return Verdict::Older;
@@ -217,26 +247,24 @@ Verdict TextBeforeCaret::judge(std::string_view text, bool whole, bool after_cha
       // came; one that shows what it put since, and not that, is current.
       const TailView put = tail_of(known_, whole_);
       const bool shows_put = (!put.text.empty() || put.whole) && shows(seen, put);
-      if (shows_put && key_start_known_ && !shows(seen, {key_start_.text, key_start_.whole})) {
-        // A host that gives only the current line may give less than the session put.
-        if (std::string_view(text).ends_with(known_)) {
-          adopt(text, whole);
-        } else {
-          trust_ = Trust::Known;
-          ring_.clear();
-        }
-        return Verdict::Current;
+      if (!shows_put || !key_start_known_ || shows_key_start) return Verdict::Unproven;
+      // A host that gives only the current line may give less than the session put.
+      if (std::string_view(text_).ends_with(known_)) {
+        adopt();
+      } else {
+        trust_ = Trust::Known;
+        ring_.clear();
       }
-      return Verdict::Unproven;
+      return Verdict::Current;
     }
   }
   return Verdict::None;
 }
 
-void TextBeforeCaret::adopt(std::string_view text, bool whole) {
+void TextBeforeCaret::adopt() {
   trust_ = Trust::Known;
-  known_.assign(text);
-  whole_ = whole;
+  known_.assign(text_);
+  whole_ = text_whole_;
   ring_.clear();
 }
 

@@ -99,11 +99,13 @@ class TextBeforeCaret {
     bool whole = false;
   };
 
-  // The last states the host's text may still show, oldest first overwritten,
+  // Earlier states the host's text may still show, oldest first overwritten,
   // each numbered as it came.
   class Ring {
    public:
     void push(std::string_view text, bool whole);
+    // Takes the tail's text, giving back a buffer to reuse.
+    void push(Tail& tail);
     void clear() noexcept { size_ = 0; }
     // How many states came so far.
     std::uint64_t pushed() const noexcept { return pushed_; }
@@ -116,25 +118,28 @@ class TextBeforeCaret {
     std::size_t size_ = 0;
   };
 
-  Verdict judge(std::string_view text, bool whole, bool after_change);
-  void adopt(std::string_view text, bool whole);
+  // `seen`: the tail of the text read, as texts are compared.
+  Verdict judge(std::string_view seen, bool seen_whole, bool after_change);
+  void adopt();
   void lose_track();
   void mark_change();
-  void note_key_start();
 
   const ports::SurroundingText* host_;
   Trust trust_ = Trust::Nothing;
   std::string known_;
   bool whole_ = false;  // known_ starts where the text starts
+  // Known: the states when earlier keys came. Nothing: the old place's
+  // states and texts. Unseen: also the state the key left.
   Ring ring_;
-  std::string text_;          // the host's text read last
+  std::string text_;  // the host's text read last
+  bool text_whole_ = false;
   bool current_ = false;      // text_ judged current, and nothing changed since
   bool key_current_ = false;  // so when this key came
   std::uint64_t read_at_ = 0;     // the host's count of texts when text_ was read
   std::uint64_t changed_at_ = 0;  // the count at the latest change or caret event
-  // What the session knew of the text when the previous key came, the
-  // earliest a text given at this key may show; and the number of the
-  // ring's first state since this key came.
+  // What the session knew of the text when the previous key came: what a
+  // text given at this key a key late shows. And the number of the ring's
+  // first state since this key came.
   Tail key_start_;
   bool key_start_known_ = false;
   std::uint64_t key_states_ = 0;

@@ -244,6 +244,12 @@ class SurroundingText {
   virtual ~SurroundingText() = default;
   // At most `max_chars` last characters before the caret; absent when unknown.
   virtual std::optional<std::string> before_cursor(std::size_t max_chars) const = 0;
+  // The same into `out`, whose storage a port may reuse; false when unknown.
+  virtual bool before_cursor_into(std::size_t max_chars, std::string& out) const {
+    std::optional<std::string> text = before_cursor(max_chars);
+    if (text) out = std::move(*text);
+    return text.has_value();
+  }
   // How many times the host has given that text (absent included): a text
   // given before the session changed the document cannot show the change.
   virtual std::uint64_t texts_given() const = 0;

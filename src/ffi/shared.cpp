@@ -116,12 +116,19 @@ std::optional<std::string> SharedPorts::current_app() const {
 }
 
 std::optional<std::string> SharedPorts::before_cursor(std::size_t max_chars) const {
+  std::string text;
+  if (!before_cursor_into(max_chars, text)) return std::nullopt;
+  return text;
+}
+
+bool SharedPorts::before_cursor_into(std::size_t max_chars, std::string& out) const {
   raise_injected_fault();
   ReadBorrow shared(*shared_.get());
-  if (!shared->surrounding) return std::nullopt;
+  if (!shared->surrounding) return false;
   const std::string& text = *shared->surrounding;
   // Stored texts are already well-formed; a shorter one is given whole.
-  return text.substr(zvn_text::start_of_last_chars(text, max_chars).value_or(0));
+  out.assign(text, zvn_text::start_of_last_chars(text, max_chars).value_or(0));
+  return true;
 }
 
 std::uint64_t SharedPorts::texts_given() const {

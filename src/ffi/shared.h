@@ -132,6 +132,7 @@ class SharedPorts final : public zvn_engine::ports::ConfigStore,
   void save(const Config& config) const override;
   std::optional<std::string> current_app() const override;
   std::optional<std::string> before_cursor(std::size_t max_chars) const override;
+  bool before_cursor_into(std::size_t max_chars, std::string& out) const override;
   std::uint64_t texts_given() const override;
   bool is_english(std::string_view word) const override;
   bool is_vietnamese(std::string_view word) const override;

@@ -107,6 +107,9 @@ const Case CASES[] = {
     {"current_line", {"=", "k", "+xin\nchao", "=chao", "k"}, Verdict::Current, "chao"},
     {"current_line_of_a_longer_text", {"=", "k", "+xin\nchao", "=other\nchao", "k"}, Verdict::Current,
      "other\nchao"},
+    {"current_line_after_u2028", {"=", "k", "+xin\u2028chao", "=chao", "k"}, Verdict::Current, "chao"},
+    {"current_line_after_u0085", {"=", "k", "+xin\u0085chao", "=khác\u0085chao", "k"}, Verdict::Current,
+     "khác\u0085chao"},
     {"empty_line_after_a_line_break", {"=ab", "k", "+ok\n", "=", "k"}, Verdict::Current, ""},
 };
 
