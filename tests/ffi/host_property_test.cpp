@@ -6,9 +6,9 @@
 // kind changes, with the text before the caret given fresh; late (as it
 // stood before the previous key, also across the host's own events and
 // Backspaces the session answered), either catching up after keys the
-// application handles or late after every key; only once, when the round
-// begins; only the current line; or never. Every action is applied to a
-// document, and after every event:
+// application handles, late after every key, or late before one key in
+// three; only once, when the round begins; only the current line; or
+// never. Every action is applied to a document, and after every event:
 // - the document shows the word the session shows (before the caret in
 //   replace mode or while a word of the document is edited, else in the
 //   preedit area);
@@ -168,13 +168,21 @@ class HostProperty : public ::testing::Test {
     Fresh,       // the text as it stands before every key
     Late,        // a key late, but as it stands after keys the application handles and caret events
     AlwaysLate,  // a key late after every key, whoever applied it; as it stands after caret events
+    Sometimes,   // as it stands, or before one key in three as it stood before the previous key
     None,        // never
     Once,        // when the round begins, and never again
     Line,        // the current line as it stands; checked against a twin given the whole text
   };
+  static constexpr Feed FEEDS[] = {Feed::Fresh, Feed::Late, Feed::Late, Feed::Fresh,
+                                   Feed::None,  Feed::Once, Feed::Line};
+
+  // The text may stand as it was before the previous key, whoever changed it since.
+  static bool late_after_any_key(Host kind) { return kind == Host::AlwaysLate || kind == Host::Sometimes; }
 
   // The state of one round.
   struct Round {
+    Round(HostLoop h, Host k, std::int32_t m, const char* config)
+        : host(std::move(h)), kind(k), mode(m), macros(macros_of(config)) {}
     HostLoop host;
     Host kind;
     // Line rounds: the same events on a session given the whole text, whose
@@ -224,11 +232,14 @@ class HostProperty : public ::testing::Test {
     const std::u32string one = utf32(name);
     const bool by_code_point = !modifier && one.size() == 1 && (one[0] > 0xFFFF || pick(4) == 0);
     const bool skip = std::exchange(r.skip_give, false);
+    const bool late = r.kind == Host::Sometimes && pick(3) == 0;
     both(r, [&](HostLoop& host) {
       if (skip) {
         host.given_fresh = false;
-        if (host.feed == Feed::Late) host.late = host.doc.before();
+        host.late_next = false;
+        if (host.feed == Feed::Late) host.late = host.visible();
       } else {
+        host.late_next = host.late_next || late;
         host.give_text();
       }
       const ZvnAction action =
@@ -395,16 +406,24 @@ class HostProperty : public ::testing::Test {
     }
   }
 
+  // A late host lags behind what the application inserts for a key and a
+  // Backspace the session answered. After a key the application handles
+  // itself (a Backspace passed on, navigation, a shortcut) it gives the text
+  // as it stands, unless it is late after every key.
+  static bool lags_behind(const Event& e) {
+    return !e.modifier &&
+           (utf32(e.name).size() == 1 || e.name == "Enter" ||
+            (e.name == "Backspace" && e.action.kind != ZVN_ACTION_PASS));
+  }
+
   // Clicks are reported with zvn_reset, or with zvn_cursor_moved (which ends
   // taking words back for the session's life).
   void run_round(std::int32_t mode, const char* config, Host kind, bool cursor_moves, std::size_t events) {
-    static constexpr Feed FEEDS[] = {Feed::Fresh, Feed::Late, Feed::Late, Feed::None, Feed::Once, Feed::Line};
     Session s = new_session(config, mode);
     ASSERT_NE(s, nullptr);
     Session twin_session;
     const Document start = Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))]);
-    Round r{HostLoop(s.get(), start, FEEDS[static_cast<int>(kind)]), kind, std::nullopt, mode, macros_of(config),
-            {}, false, {}, {}, 0, false, {}};
+    Round r(HostLoop(s.get(), start, FEEDS[static_cast<int>(kind)]), kind, mode, config);
     if (kind == Host::Line) {
       twin_session = new_session(config, mode);
       ASSERT_NE(twin_session, nullptr);
@@ -420,18 +439,16 @@ class HostProperty : public ::testing::Test {
       host.doc.deleted_ours.clear();
       const Before before = note(r);
       Event e;
-      // A late host lags behind what the application inserts for a key, a
-      // Backspace the session answered, and its own events (toggle, flush,
-      // field kind). After a key the application handles itself (a
-      // Backspace passed on, navigation, a shortcut) it gives the text as
-      // it stands, unless it is late after every key. After a caret event
-      // every host but the one that gives its text once gives it anew.
+      // A late host lags behind a key (see lags_behind) and its own events
+      // (toggle, flush, field kind). After a caret event the session is told
+      // of, every host but the one that gives its text once gives the new
+      // place's text.
       bool lags = false;
+      bool caret = false;
       const std::size_t what = pick(1000);
       if (!next.empty()) {
         e = press(r, next, false);
         next.clear();
-        lags = e.name != "Escape" && e.action.kind != ZVN_ACTION_PASS;
       } else if (!before.enabled && pick(12) == 0) {
         // Vietnamese stays off for a few keys at a time.
         e = event(r, "<toggle>", zvn_toggle_vietnamese);
@@ -465,27 +482,23 @@ class HostProperty : public ::testing::Test {
           modifier = true;
         }
         e = press(r, name, modifier);
-        lags = !modifier && (utf32(name).size() == 1 || name == "Enter" ||
-                             (name == "Backspace" && e.action.kind != ZVN_ACTION_PASS));
       } else if (what < 910) {
         e = press(r, "Escape", false);
         if (pick(2) == 0) {
           const char* text = APPLICATION_TEXTS[pick(std::size(APPLICATION_TEXTS))];
           // Where the session kept Escape, the application changes its text
-          // by itself. A host late after every key reports that as a reset,
-          // and so does a host that gives the current line: unreported, the
-          // change leaves the session knowing text that is gone, which only
-          // the whole text shows.
-          const bool reported = (kind == Host::AlwaysLate || kind == Host::Line) &&
+          // by itself. A host that may be late at the next key reports that
+          // as a reset, and so does a host that gives the current line:
+          // unreported, the change leaves the session knowing text that is
+          // gone, which only the whole text shows.
+          const bool reported = (late_after_any_key(kind) || kind == Host::Line) &&
                                 e.action.kind != ZVN_ACTION_PASS && !e.action.pass_key;
           both(r, [&](HostLoop& h) {
             h.doc.replace_all(text);
             h.doc.forget();
-            if (reported) {
-              h.caught_up();
-              h.reset();
-            }
+            if (reported) h.reset();
           });
+          caret = reported;
           document_text(r);
           e.name += std::string(reported ? "<app+reset=" : "<app=") + text + ">";
         }
@@ -500,7 +513,6 @@ class HostProperty : public ::testing::Test {
         if (!cursor_moves) {
           both(r, [&](HostLoop& h) {
             h.doc.move_to(at);
-            h.caught_up();
             h.reset();
           });
           // Some hosts report the click and give the new text only later.
@@ -508,11 +520,9 @@ class HostProperty : public ::testing::Test {
           e.name = "<click+reset>";
         } else {
           e = event(r, "<click+cursor>", zvn_cursor_moved);
-          both(r, [&](HostLoop& h) {
-            h.doc.move_to(at);
-            h.caught_up();
-          });
+          both(r, [&](HostLoop& h) { h.doc.move_to(at); });
         }
+        caret = true;
       } else if (what < 960) {
         e = event(r, "<toggle>", zvn_toggle_vietnamese);
         lags = true;
@@ -527,12 +537,17 @@ class HostProperty : public ::testing::Test {
       } else {
         both(r, [](HostLoop& h) { h.reset(); });
         e.name = "<reset>";
+        caret = true;
       }
-      // Keys the application handles, its own change after Escape, and
-      // caret events: a host that is late only for what the session does
-      // catches up here.
-      const bool caret_event = e.name.rfind("<click", 0) == 0 || e.name == "<reset>";
-      if (!lags && (kind != Host::AlwaysLate || caret_event)) host.late = host.doc.before();
+      if (e.key) lags = lags_behind(e);
+      if (caret) {
+        both(r, [](HostLoop& h) {
+          h.late = h.visible();
+          h.late_next = false;
+        });
+      } else if (!lags && !late_after_any_key(kind)) {
+        both(r, [](HostLoop& h) { h.late = h.visible(); });
+      }
       const std::string shown_name = e.key ? (e.modifier ? "<^" : "<") + e.name + ">" : e.name;
       trail = (trail.size() > 40000 ? trail.substr(trail.size() - 400) : trail) + shown_name;
       ASSERT_FALSE(HasFatalFailure()) << "after " << trail;
@@ -556,8 +571,10 @@ class HostProperty : public ::testing::Test {
 };
 
 TEST_F(HostProperty, TheDocumentShowsTheWordAndKeepsTextTheSessionDidNotType) {
-  const Host hosts[] = {Host::Fresh, Host::Late, Host::AlwaysLate, Host::None, Host::Once, Host::Line};
-  for (std::size_t round = 0; round < 144; ++round) {
+  const Host hosts[] = {Host::Fresh, Host::Late, Host::AlwaysLate, Host::Sometimes,
+                        Host::None,  Host::Once, Host::Line};
+  const std::size_t rounds = 2 * 2 * std::size(CONFIGS) * std::size(hosts);
+  for (std::size_t round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::int32_t mode = round % 2 == 0 ? 1 : 0;
     const char* config = CONFIGS[(round / 2) % std::size(CONFIGS)];
