@@ -1,14 +1,16 @@
 // Random typing sessions driven as hosts drive them, over documents that
 // already hold Vietnamese words: keys (Vietnamese letters typed directly,
 // characters above U+FFFF through zvn_process_char, names outside the key
-// table), clicks reported with zvn_reset or zvn_cursor_moved, Escape
-// followed by a change the application makes, toggles, flushes and field
-// kind changes, with the text before the caret given fresh; late (as it
-// stood before the previous key, also across the host's own events and
-// Backspaces the session answered), either catching up after keys the
-// application handles, late after every key, or late before one key in
-// three; only once, when the round begins; only the current line; or
-// never. Every action is applied to a document, and after every event:
+// table, Ctrl+Backspace that deletes a word, often right after a word's end
+// or a macro's expansion), clicks reported with zvn_reset or
+// zvn_cursor_moved, Escape followed by a change the application makes,
+// toggles, flushes and field kind changes, with the text before the caret
+// given fresh; late (as it stood before the previous key, also across the
+// host's own events and Backspaces the session answered), either catching
+// up after keys the application handles, late after every key, or late
+// before one key in three; only once, when the round begins; only the
+// current line; or never. Every action is applied to a document, and after
+// every event:
 // - the document shows the word the session shows (before the caret in
 //   replace mode or while a word of the document is edited, else in the
 //   preedit area);
@@ -30,6 +32,7 @@
 //   given the whole text.
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <optional>
 #include <random>
 #include <set>
@@ -433,7 +436,9 @@ class HostProperty : public ::testing::Test {
     document_text(r);
     std::string trail;      // the last events, for the failure message
     std::u32string typing;  // the rest of a word being typed
-    std::string next;       // a key to press next: Backspace after a word end, Escape after a word brought back
+    // Keys to press next, with their modifier: Backspace or Ctrl+Backspace
+    // after a word end, Escape after a word brought back.
+    std::deque<std::pair<std::string, bool>> next;
     for (std::size_t n = 0; n < events; ++n) {
       host.doc.deleted.clear();  // what this event deletes
       host.doc.deleted_ours.clear();
@@ -447,8 +452,9 @@ class HostProperty : public ::testing::Test {
       bool caret = false;
       const std::size_t what = pick(1000);
       if (!next.empty()) {
-        e = press(r, next, false);
-        next.clear();
+        const auto [name, modifier] = next.front();
+        next.pop_front();
+        e = press(r, name, modifier);
       } else if (!before.enabled && pick(12) == 0) {
         // Vietnamese stays off for a few keys at a time.
         e = event(r, "<toggle>", zvn_toggle_vietnamese);
@@ -465,7 +471,13 @@ class HostProperty : public ::testing::Test {
           } else {
             name = utf8(std::u32string(1, typing.front()));
             typing.erase(0, 1);
-            if (typing.empty() && pick(3) == 0) next = "Backspace";
+            // Right after a word's end (or a macro's expansion): Backspace,
+            // or Ctrl+Backspace and then Backspace.
+            if (typing.empty()) {
+              const std::size_t then = pick(6);
+              if (then < 2) next.emplace_back("Backspace", false);
+              if (then == 2) next = {{"Backspace", true}, {"Backspace", false}};
+            }
           }
         } else if (what < 790) {
           name = "Backspace";
@@ -478,7 +490,8 @@ class HostProperty : public ::testing::Test {
         } else if (what < 870) {
           name = MODIFIERS[pick(std::size(MODIFIERS))];
         } else {
-          name = utf8(std::u32string(1, KEYS[pick(KEYS.size())]));
+          // A shortcut, often Ctrl+Backspace.
+          name = pick(3) == 0 ? std::string("Backspace") : utf8(std::u32string(1, KEYS[pick(KEYS.size())]));
           modifier = true;
         }
         e = press(r, name, modifier);
@@ -560,7 +573,7 @@ class HostProperty : public ::testing::Test {
       follow_word(r, e, before);
       if (e.key && e.name == "Backspace" && before.shown.empty() && *zvn_display_text(s.get()) != '\0' &&
           pick(3) == 0) {
-        next = "Escape";
+        next.emplace_back("Escape", false);
       }
       ASSERT_FALSE(HasFailure()) << "event " << n << ", after " << trail;
     }
