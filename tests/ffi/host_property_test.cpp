@@ -3,14 +3,15 @@
 // characters above U+FFFF through zvn_process_char, names outside the key
 // table, Ctrl+Backspace that deletes a word, often right after a word's end
 // or a macro's expansion), clicks reported with zvn_reset or
-// zvn_cursor_moved, Escape followed by a change the application makes,
-// toggles, flushes and field kind changes, with the text before the caret
-// given fresh; late (as it stood before the previous key, also across the
-// host's own events and Backspaces the session answered), either catching
-// up after keys the application handles, late after every key, or late
-// before one key in three; only once, when the round begins; only the
-// current line; or never. Every action is applied to a document, and after
-// every event:
+// zvn_cursor_moved, focus changes between two fields that keep their texts
+// and carets, Escape followed by a change the application makes, toggles,
+// flushes and field kind changes. The host gives the text before the caret
+// fresh; late (as it stood before the previous key, also across the host's
+// own events and Backspaces the session answered), either catching up after
+// keys the application handles, late after every key, or late before one
+// key in three; once, when the round begins and at each focus change; only
+// the current line; or never. Every action is applied to a document, and
+// after every event:
 // - the document shows the word the session shows (before the caret in
 //   replace mode or while a word of the document is edited, else in the
 //   preedit area);
@@ -67,6 +68,8 @@ const char* const APPLICATION_TEXTS[] = {"Tổng ", "", "A1", "=SUM(B2:B9)", "ht
 const char* const OTHER_NAMES[] = {"Insert", "F5", "Print", "", "enter", "Space", "ab"};
 const char* const NAVIGATION[] = {"Left", "Right", "Home", "End", "Up", "Down", "Delete", "Tab", "PageUp", "PageDown"};
 const char* const MODIFIERS[] = {"Shift", "Control", "CapsLock"};
+// The applications of the two fields the focus goes between.
+const char* const APPS[] = {"org.gnome.TextEditor", "org.kde.kate"};
 
 // Keys of one character: Telex, VNI and VIQR keys, capitals, Vietnamese
 // letters typed directly, digits, punctuation, white space and a few others.
@@ -173,7 +176,7 @@ class HostProperty : public ::testing::Test {
     AlwaysLate,  // a key late after every key, whoever applied it; as it stands after caret events
     Sometimes,   // as it stands, or before one key in three as it stood before the previous key
     None,        // never
-    Once,        // when the round begins, and never again
+    Once,        // when the round begins and at each focus change, and never again
     Line,        // the current line as it stands; checked against a twin given the whole text
   };
   static constexpr Feed FEEDS[] = {Feed::Fresh, Feed::Late, Feed::Late, Feed::Fresh,
@@ -193,6 +196,9 @@ class HostProperty : public ::testing::Test {
     std::optional<HostLoop> twin;
     std::int32_t mode;
     std::vector<std::pair<std::u32string, std::u32string>> macros;
+    // The field without the focus, the host's and the twin's; which of APPS has it.
+    Document other, twin_other;
+    std::size_t field = 0;
     std::set<char32_t> document_chars;  // characters the application put in the document
     bool skip_give = false;             // the host gives no text before the next key
     // The last word end with a key: the text before the caret before and after it.
@@ -218,7 +224,7 @@ class HostProperty : public ::testing::Test {
   }
 
   void document_text(Round& r) {
-    for (const char32_t c : r.host.doc.text) r.document_chars.insert(c);
+    for (const char32_t c : r.host.doc.text + r.other.text) r.document_chars.insert(c);
   }
 
   // Does the same to the round's host and to its twin, if it has one.
@@ -427,6 +433,7 @@ class HostProperty : public ::testing::Test {
     Session twin_session;
     const Document start = Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))]);
     Round r(HostLoop(s.get(), start, FEEDS[static_cast<int>(kind)]), kind, mode, config);
+    r.other = r.twin_other = Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))]);
     if (kind == Host::Line) {
       twin_session = new_session(config, mode);
       ASSERT_NE(twin_session, nullptr);
@@ -447,9 +454,10 @@ class HostProperty : public ::testing::Test {
       // A late host lags behind a key (see lags_behind) and its own events
       // (toggle, flush, field kind). After a caret event the session is told
       // of, every host but the one that gives its text once gives the new
-      // place's text.
+      // place's text, unless `old_text`: a late host gives the old field's
+      // text at the next key, and only then the new one.
       bool lags = false;
-      bool caret = false;
+      bool caret = false, old_text = false;
       const std::size_t what = pick(1000);
       if (!next.empty()) {
         const auto [name, modifier] = next.front();
@@ -459,10 +467,10 @@ class HostProperty : public ::testing::Test {
         // Vietnamese stays off for a few keys at a time.
         e = event(r, "<toggle>", zvn_toggle_vietnamese);
         lags = true;
-      } else if (what < 880) {
+      } else if (what < 865) {
         std::string name;
         bool modifier = false;
-        if (what < 700) {
+        if (what < 685) {
           if (typing.empty() && pick(3) != 0) {
             typing = utf32(std::string(WORDS[pick(std::size(WORDS))]) + AFTER_WORDS[pick(std::size(AFTER_WORDS))]);
           }
@@ -479,15 +487,15 @@ class HostProperty : public ::testing::Test {
               if (then == 2) next = {{"Backspace", true}, {"Backspace", false}};
             }
           }
-        } else if (what < 790) {
+        } else if (what < 775) {
           name = "Backspace";
-        } else if (what < 810) {
+        } else if (what < 795) {
           name = "Enter";
-        } else if (what < 825) {
+        } else if (what < 810) {
           name = OTHER_NAMES[pick(std::size(OTHER_NAMES))];
-        } else if (what < 850) {
+        } else if (what < 835) {
           name = NAVIGATION[pick(std::size(NAVIGATION))];
-        } else if (what < 870) {
+        } else if (what < 855) {
           name = MODIFIERS[pick(std::size(MODIFIERS))];
         } else {
           // A shortcut, often Ctrl+Backspace.
@@ -495,7 +503,7 @@ class HostProperty : public ::testing::Test {
           modifier = true;
         }
         e = press(r, name, modifier);
-      } else if (what < 910) {
+      } else if (what < 895) {
         e = press(r, "Escape", false);
         if (pick(2) == 0) {
           const char* text = APPLICATION_TEXTS[pick(std::size(APPLICATION_TEXTS))];
@@ -515,7 +523,7 @@ class HostProperty : public ::testing::Test {
           document_text(r);
           e.name += std::string(reported ? "<app+reset=" : "<app=") + text + ">";
         }
-      } else if (what < 950) {
+      } else if (what < 935) {
         std::size_t at = pick(host.doc.text.size() + 1);
         // Often right after a word, to add a tone to it.
         if (pick(2) == 0) {
@@ -536,6 +544,22 @@ class HostProperty : public ::testing::Test {
           both(r, [&](HostLoop& h) { h.doc.move_to(at); });
         }
         caret = true;
+      } else if (what < 950) {
+        // The focus goes to the other field, as it was left. A late host
+        // still gives the text of the field it left at the next key; one
+        // that gives its text once gives it now.
+        r.field = 1 - r.field;
+        const char* app = APPS[r.field];
+        e = event(r, std::string("<focus=") + app + ">",
+                  [app](ZvnSession* session) { return zvn_focus_changed(session, app); });
+        both(r, [&](HostLoop& h) {
+          std::swap(h.doc, &h == &r.host ? r.other : r.twin_other);
+          h.doc.forget();
+          h.doc.deleted.clear();
+          h.doc.deleted_ours.clear();
+          if (h.feed == Feed::Once) h.give(h.visible());
+        });
+        caret = old_text = true;
       } else if (what < 960) {
         e = event(r, "<toggle>", zvn_toggle_vietnamese);
         lags = true;
@@ -553,12 +577,12 @@ class HostProperty : public ::testing::Test {
         caret = true;
       }
       if (e.key) lags = lags_behind(e);
-      if (caret) {
+      if (caret && !old_text) {
         both(r, [](HostLoop& h) {
           h.late = h.visible();
           h.late_next = false;
         });
-      } else if (!lags && !late_after_any_key(kind)) {
+      } else if (!caret && !lags && !late_after_any_key(kind)) {
         both(r, [](HostLoop& h) { h.late = h.visible(); });
       }
       const std::string shown_name = e.key ? (e.modifier ? "<^" : "<") + e.name + ">" : e.name;
