@@ -3,15 +3,16 @@
 // characters above U+FFFF through zvn_process_char, names outside the key
 // table, Ctrl+Backspace that deletes a word, often right after a word's end
 // or a macro's expansion), clicks reported with zvn_reset or
-// zvn_cursor_moved, focus changes between two fields that keep their texts
-// and carets, Escape followed by a change the application makes, toggles,
-// flushes and field kind changes. The host gives the text before the caret
-// fresh; late (as it stood before the previous key, also across the host's
-// own events and Backspaces the session answered), either catching up after
-// keys the application handles, late after every key, or late before one
-// key in three; once, when the round begins and at each focus change; only
-// the current line; or never. Every action is applied to a document, and
-// after every event:
+// zvn_cursor_moved (the new place's text given at the next key, none given
+// at it, or the old place's given once more), focus changes between two
+// fields that keep their texts and carets, Escape followed by a change the
+// application makes, toggles, flushes and field kind changes. The host gives
+// the text before the caret fresh; late (as it stood before the previous
+// key, also across the host's own events and Backspaces the session
+// answered), either catching up after keys the application handles, late
+// after every key, or late before one key in three; once, when the round
+// begins and at each focus change; only the current line; or never. Every
+// action is applied to a document, and after every event:
 // - the document shows the word the session shows (before the caret in
 //   replace mode or while a word of the document is edited, else in the
 //   preedit area);
@@ -454,8 +455,8 @@ class HostProperty : public ::testing::Test {
       // A late host lags behind a key (see lags_behind) and its own events
       // (toggle, flush, field kind). After a caret event the session is told
       // of, every host but the one that gives its text once gives the new
-      // place's text, unless `old_text`: a late host gives the old field's
-      // text at the next key, and only then the new one.
+      // place's text, unless `old_text`: a late host gives the old place's
+      // (or the old field's) text at the next key, and only then the new one.
       bool lags = false;
       bool caret = false, old_text = false;
       const std::size_t what = pick(1000);
@@ -524,26 +525,38 @@ class HostProperty : public ::testing::Test {
           e.name += std::string(reported ? "<app+reset=" : "<app=") + text + ">";
         }
       } else if (what < 935) {
-        std::size_t at = pick(host.doc.text.size() + 1);
         // Often right after a word, to add a tone to it.
-        if (pick(2) == 0) {
+        const bool after_word = pick(2) == 0;
+        if (after_word) {
           const char* const EDITS[] = {"s", "f", "r", "x", "j", "1", "2", "'", "`", "ok", "ooo", "rr", "i", "k", "aa"};
-          while (at < host.doc.text.size() && letter(host.doc.text[at])) ++at;
           typing = utf32(EDITS[pick(std::size(EDITS))]);
         }
+        std::size_t at = pick(host.doc.text.size() + 1);
+        while (after_word && at < host.doc.text.size() && letter(host.doc.text[at])) ++at;
+        // Some hosts report the click and give the new place's text only at
+        // the key after next: at the next key they give none, or the text
+        // they gave last, for the old place.
+        const std::size_t text_next = pick(3);
         if (!cursor_moves) {
           both(r, [&](HostLoop& h) {
             h.doc.move_to(at);
             h.reset();
           });
-          // Some hosts report the click and give the new text only later.
-          r.skip_give = pick(2) == 0;
+          r.skip_give = text_next == 2;
           e.name = "<click+reset>";
         } else {
           e = event(r, "<click+cursor>", zvn_cursor_moved);
           both(r, [&](HostLoop& h) { h.doc.move_to(at); });
         }
         caret = true;
+        old_text = text_next == 1 && host.held.has_value();
+        if (old_text) {
+          both(r, [](HostLoop& h) {
+            h.late = h.held.value_or(h.late);
+            h.late_next = true;
+          });
+          e.name += "<old text next>";
+        }
       } else if (what < 950) {
         // The focus goes to the other field, as it was left. A late host
         // still gives the text of the field it left at the next key; one
