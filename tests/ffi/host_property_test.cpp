@@ -4,18 +4,19 @@
 // table, Ctrl+Backspace that deletes a word, often right after a word's end
 // or a macro's expansion), clicks reported with zvn_reset or
 // zvn_cursor_moved (the new place's text given at the next key, none given
-// at it, or the old place's given once more), focus changes between two
-// fields that keep their texts and carets, Escape followed by a change the
-// application makes, toggles, flushes and field kind changes. The host gives
-// the text before the caret fresh; late (as it stood before the previous
-// key, also across the host's own events and Backspaces the session
-// answered), either catching up after keys the application handles, late
-// after every key, or late before one key in three; once, when the round
-// begins and at each focus change; only the current line; or never. Every
-// action is applied to a document, and after every event:
+// at it, or the old place's given once more), clicks nobody reports, focus
+// changes between two fields that keep their texts and carets, Escape
+// followed by a change the application makes, toggles, flushes and field
+// kind changes. The host gives the text before the caret fresh; late (as it
+// stood before the previous key, also across the host's own events and
+// Backspaces the session answered), either catching up after keys the
+// application handles, late after every key, or late before one key in
+// three; once, when the round begins and at each focus change; only the
+// current line; or never. Every action is applied to a document, and after
+// every event:
 // - the document shows the word the session shows (before the caret in
 //   replace mode or while a word of the document is edited, else in the
-//   preedit area);
+//   preedit area), from the next key on after a move nobody reported;
 // - no deletion cuts a character in half (the document refuses it);
 // - no deletion reaches past the word before the caret: each deleted
 //   character belongs to the word the session showed, or to the word right
@@ -99,6 +100,19 @@ bool ends_with(std::u32string_view text, std::u32string_view tail) {
 
 bool starts_with(std::u32string_view text, std::u32string_view head) {
   return text.size() >= head.size() && text.substr(0, head.size()) == head;
+}
+
+bool line_break(char32_t c) {
+  return (c >= U'\n' && c <= U'\r') || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
+}
+
+// What the session can compare of a text before the caret: the last 25
+// characters of its current line. Two places that agree on this look the
+// same to it.
+std::u32string place(std::u32string_view before) {
+  std::size_t from = before.size();
+  while (from > 0 && before.size() - from < 25 && !line_break(before[from - 1])) --from;
+  return std::u32string(before.substr(from));
 }
 
 // The letter under its marks and tone, in lower case; marks alone vanish.
@@ -185,6 +199,9 @@ class HostProperty : public ::testing::Test {
 
   // The text may stand as it was before the previous key, whoever changed it since.
   static bool late_after_any_key(Host kind) { return kind == Host::AlwaysLate || kind == Host::Sometimes; }
+  // The text as it stands before every key: only such a host shows the
+  // session a click it does not report.
+  static bool fresh_at_every_key(Host kind) { return kind == Host::Fresh || kind == Host::Line; }
 
   // The state of one round.
   struct Round {
@@ -202,6 +219,11 @@ class HostProperty : public ::testing::Test {
     std::size_t field = 0;
     std::set<char32_t> document_chars;  // characters the application put in the document
     bool skip_give = false;             // the host gives no text before the next key
+    // The places (see place()) that stood before the caret since the session
+    // was last told of the caret: a click nobody reports goes only where the
+    // text differs from all of them, or the session could not tell it from
+    // where it was.
+    std::set<std::u32string> seen;
     // The last word end with a key: the text before the caret before and after it.
     std::u32string end_before, end_after;
     char32_t end_key = 0;
@@ -416,6 +438,24 @@ class HostProperty : public ::testing::Test {
     }
   }
 
+  // Where a click nobody reports may go: a caret position (right after a
+  // word, if asked) whose place differs from every place seen; none when a
+  // few tries find none.
+  std::optional<std::size_t> new_place(const Round& r, bool after_word) {
+    const std::u32string& text = r.host.doc.text;
+    for (int tries = 0; tries < 16; ++tries) {
+      std::size_t at = pick(text.size() + 1);
+      while (after_word && at < text.size() && letter(text[at])) ++at;
+      if (!r.seen.count(place(std::u32string_view(text).substr(0, at)))) return at;
+    }
+    return std::nullopt;
+  }
+
+  static void remember_places(Round& r) {
+    const Document& doc = r.host.doc;
+    r.seen.insert(place(std::u32string_view(doc.text).substr(0, doc.caret)));
+  }
+
   // A late host lags behind what the application inserts for a key and a
   // Backspace the session answered. After a key the application handles
   // itself (a Backspace passed on, navigation, a shortcut) it gives the text
@@ -442,6 +482,7 @@ class HostProperty : public ::testing::Test {
     }
     HostLoop& host = r.host;
     document_text(r);
+    remember_places(r);
     std::string trail;      // the last events, for the failure message
     std::u32string typing;  // the rest of a word being typed
     // Keys to press next, with their modifier: Backspace or Ctrl+Backspace
@@ -459,6 +500,7 @@ class HostProperty : public ::testing::Test {
       // (or the old field's) text at the next key, and only then the new one.
       bool lags = false;
       bool caret = false, old_text = false;
+      bool unseen = false;  // the caret moved and nobody told the session
       const std::size_t what = pick(1000);
       if (!next.empty()) {
         const auto [name, modifier] = next.front();
@@ -531,31 +573,42 @@ class HostProperty : public ::testing::Test {
           const char* const EDITS[] = {"s", "f", "r", "x", "j", "1", "2", "'", "`", "ok", "ooo", "rr", "i", "k", "aa"};
           typing = utf32(EDITS[pick(std::size(EDITS))]);
         }
-        std::size_t at = pick(host.doc.text.size() + 1);
-        while (after_word && at < host.doc.text.size() && letter(host.doc.text[at])) ++at;
-        // Some hosts report the click and give the new place's text only at
-        // the key after next: at the next key they give none, or the text
-        // they gave last, for the old place.
-        const std::size_t text_next = pick(3);
-        if (!cursor_moves) {
-          both(r, [&](HostLoop& h) {
-            h.doc.move_to(at);
-            h.reset();
-          });
-          r.skip_give = text_next == 2;
-          e.name = "<click+reset>";
+        // A host that gives its text fresh before every key may not report
+        // the click at all, where the text differs from every place seen.
+        std::optional<std::size_t> at;
+        if (fresh_at_every_key(kind) && pick(3) == 0) at = new_place(r, after_word);
+        if (at) {
+          both(r, [&](HostLoop& h) { h.doc.move_to(*at); });
+          unseen = true;
+          e.name = "<click unreported>";
         } else {
-          e = event(r, "<click+cursor>", zvn_cursor_moved);
-          both(r, [&](HostLoop& h) { h.doc.move_to(at); });
-        }
-        caret = true;
-        old_text = text_next == 1 && host.held.has_value();
-        if (old_text) {
-          both(r, [](HostLoop& h) {
-            h.late = h.held.value_or(h.late);
-            h.late_next = true;
-          });
-          e.name += "<old text next>";
+          at = pick(host.doc.text.size() + 1);
+          while (after_word && *at < host.doc.text.size() && letter(host.doc.text[*at])) ++*at;
+          // Some hosts report the click and give the new place's text only
+          // at the key after next: at the next key they give none, or the
+          // text they gave last, for the old place.
+          const std::size_t text_next = pick(3);
+          if (!cursor_moves) {
+            both(r, [&](HostLoop& h) {
+              h.doc.move_to(*at);
+              h.reset();
+            });
+            r.skip_give = text_next == 2;
+            e.name = "<click+reset>";
+          } else {
+            e = event(r, "<click+cursor>", zvn_cursor_moved);
+            both(r, [&](HostLoop& h) { h.doc.move_to(*at); });
+          }
+          caret = true;
+          old_text = text_next == 1 && host.held.has_value();
+          if (old_text) {
+            r.seen.insert(place(utf32(*host.held)));
+            both(r, [](HostLoop& h) {
+              h.late = h.held.value_or(h.late);
+              h.late_next = true;
+            });
+            e.name += "<old text next>";
+          }
         }
       } else if (what < 950) {
         // The focus goes to the other field, as it was left. A late host
@@ -591,6 +644,7 @@ class HostProperty : public ::testing::Test {
       }
       if (e.key) lags = lags_behind(e);
       if (caret && !old_text) {
+        r.seen.clear();
         both(r, [](HostLoop& h) {
           h.late = h.visible();
           h.late_next = false;
@@ -605,13 +659,15 @@ class HostProperty : public ::testing::Test {
       expect_sound_deletion(r, e, before, e.key && host.given_fresh, macro);
       expect_escape_gives_keys(r, e, before);
       expect_undo_restores(r, e, before);
-      expect_shown(r);
+      // A move nobody reported is shown to the session by the next key's text.
+      if (!unseen) expect_shown(r);
       expect_twin_agrees(r);
       follow_word(r, e, before);
       if (e.key && e.name == "Backspace" && before.shown.empty() && *zvn_display_text(s.get()) != '\0' &&
           pick(3) == 0) {
         next.emplace_back("Escape", false);
       }
+      remember_places(r);
       ASSERT_FALSE(HasFailure()) << "event " << n << ", after " << trail;
     }
     both(r, [](HostLoop& h) { h.doc.apply(zvn_flush(h.session)); });
