@@ -304,10 +304,15 @@ struct HostLoop {
     given_fresh = held && *held == (feed == Feed::Line ? current_line(now) : now);
   }
 
+  // The last action delivered was rejected: the key went to the
+  // application and the session was reset.
+  bool rejected = false;
+
   // Applies an action that a key caused. Over a selection the host plans
   // it first; on a reject it never drops the key: the application has the
   // original key and the session is reset.
   void deliver(const ZvnAction& action, const std::string& name, bool modifier) {
+    rejected = false;
     if (doc.has_selection()) {
       const std::string field = utf8(doc.text);
       const auto units = [&](std::size_t chars) {
@@ -319,6 +324,7 @@ struct HostLoop {
       if (plan.kind == ZVN_PLAN_REJECT) {
         doc.key(name, modifier);
         reset();
+        rejected = true;
         return;
       }
     }

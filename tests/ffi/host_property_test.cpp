@@ -4,19 +4,22 @@
 // table, Ctrl+Backspace that deletes a word, often right after a word's end
 // or a macro's expansion), clicks reported with zvn_reset or
 // zvn_cursor_moved (the new place's text given at the next key, none given
-// at it, or the old place's given once more), clicks nobody reports, focus
-// changes between two fields that keep their texts and carets, Escape
-// followed by a change the application makes, toggles, flushes and field
-// kind changes. The host gives the text before the caret fresh; late (as it
-// stood before the previous key, also across the host's own events and
-// Backspaces the session answered), either catching up after keys the
-// application handles, late after every key, or late before one key in
-// three; once, when the round begins and at each focus change; only the
-// current line; or never. Every action is applied to a document, and after
-// every event:
+// at it, or the old place's given once more), clicks nobody reports, words
+// selected by a double click and typed over, focus changes between two
+// fields that keep their texts and carets, Escape followed by a change the
+// application makes, toggles, flushes and field kind changes. The host gives
+// the text before the caret fresh; late (as it stood before the previous
+// key, also across the host's own events and Backspaces the session
+// answered), either catching up after keys the application handles, late
+// after every key, or late before one key in three; once, when the round
+// begins and at each focus change; only the current line; or never. Every
+// action goes through the host's loop, which plans it over a selection and
+// on a reject gives the key to the application and resets the session; and
+// after every event:
 // - the document shows the word the session shows (before the caret in
 //   replace mode or while a word of the document is edited, else in the
-//   preedit area), from the next key on after a move nobody reported;
+//   preedit area), from the next key on after a move nobody reported or a
+//   key typed over a selection whose word the host gave;
 // - no deletion cuts a character in half (the document refuses it);
 // - no deletion reaches past the word before the caret: each deleted
 //   character belongs to the word the session showed, or to the word right
@@ -168,6 +171,7 @@ struct Event {
   bool key = false;  // a key rather than an event of the host
   ZvnAction action{};
   std::u32string text;  // the action's text
+  bool rejected = false;  // planned over a selection and refused: the application had the key
 };
 
 class HostProperty : public ::testing::Test {
@@ -182,6 +186,11 @@ class HostProperty : public ::testing::Test {
     bool in_document = false;  // shown is the text right before the caret
     bool enabled = false;
     std::u32string text;  // the document's text before the caret
+    // A selection stands before the caret in the text the host gives: the
+    // session may take its word back and let a key through, which the
+    // application puts in the selection's place; only the next key's text
+    // shows that.
+    bool selection_given = false;
   };
 
   // The hosts a round may have.
@@ -200,7 +209,7 @@ class HostProperty : public ::testing::Test {
   // The text may stand as it was before the previous key, whoever changed it since.
   static bool late_after_any_key(Host kind) { return kind == Host::AlwaysLate || kind == Host::Sometimes; }
   // The text as it stands before every key: only such a host shows the
-  // session a click it does not report.
+  // session a click or a selection it does not report.
   static bool fresh_at_every_key(Host kind) { return kind == Host::Fresh || kind == Host::Line; }
 
   // The state of one round.
@@ -220,9 +229,9 @@ class HostProperty : public ::testing::Test {
     std::set<char32_t> document_chars;  // characters the application put in the document
     bool skip_give = false;             // the host gives no text before the next key
     // The places (see place()) that stood before the caret since the session
-    // was last told of the caret: a click nobody reports goes only where the
-    // text differs from all of them, or the session could not tell it from
-    // where it was.
+    // was last told of the caret: a click or a selection nobody reports goes
+    // only where the text differs from all of them, or the session could not
+    // tell it from where it was.
     std::set<std::u32string> seen;
     // The last word end with a key: the text before the caret before and after it.
     std::u32string end_before, end_after;
@@ -243,6 +252,7 @@ class HostProperty : public ::testing::Test {
     b.text = text_before(r.host.doc);
     b.in_document = !b.shown.empty() && r.host.doc.preedit.empty() && ends_with(b.text, b.shown);
     b.enabled = zvn_is_enabled(r.host.session);
+    b.selection_given = r.host.doc.has_selection() && !r.host.before_selection;
     return b;
   }
 
@@ -260,7 +270,7 @@ class HostProperty : public ::testing::Test {
   // A key, through zvn_process_key, or through zvn_process_char for a
   // character above U+FFFF and now and then for another.
   Event press(Round& r, const std::string& name, bool modifier) {
-    Event e{name, modifier, true, {}, {}};
+    Event e{name, modifier, true, {}, {}, false};
     const std::u32string one = utf32(name);
     const bool by_code_point = !modifier && one.size() == 1 && (one[0] > 0xFFFF || pick(4) == 0);
     const bool skip = std::exchange(r.skip_give, false);
@@ -277,8 +287,11 @@ class HostProperty : public ::testing::Test {
       const ZvnAction action =
           by_code_point ? zvn_process_char(host.session, static_cast<std::uint32_t>(one[0]), false, false, false)
                         : zvn_process_key(host.session, name.c_str(), modifier, false, false);
-      if (&host == &r.host) e.action = action;
-      host.doc.apply(action, name, modifier);
+      host.deliver(action, name, modifier);
+      if (&host == &r.host) {
+        e.action = action;
+        e.rejected = host.rejected;
+      }
     });
     e.text = e.action.text ? utf32(e.action.text) : std::u32string();
     return e;
@@ -287,11 +300,11 @@ class HostProperty : public ::testing::Test {
   // An event of the host's, the same for the twin.
   template <class Call>
   Event event(Round& r, const std::string& name, Call&& call) {
-    Event e{name, false, false, {}, {}};
+    Event e{name, false, false, {}, {}, false};
     both(r, [&](HostLoop& host) {
       const ZvnAction action = call(host.session);
       if (&host == &r.host) e.action = action;
-      host.doc.apply(action);
+      host.deliver(action, {}, false);
     });
     e.text = e.action.text ? utf32(e.action.text) : std::u32string();
     return e;
@@ -451,17 +464,32 @@ class HostProperty : public ::testing::Test {
     return std::nullopt;
   }
 
+  // A word of the document, from its first letter to past its last; none
+  // when a few tries find none.
+  std::optional<std::pair<std::size_t, std::size_t>> some_word(const Document& doc) {
+    for (int tries = 0; tries < 8; ++tries) {
+      std::size_t to = pick(doc.text.size() + 1);
+      while (to < doc.text.size() && letter(doc.text[to])) ++to;
+      std::size_t from = to;
+      while (from > 0 && letter(doc.text[from - 1])) --from;
+      if (from < to) return std::pair{from, to};
+    }
+    return std::nullopt;
+  }
+
   static void remember_places(Round& r) {
     const Document& doc = r.host.doc;
     r.seen.insert(place(std::u32string_view(doc.text).substr(0, doc.caret)));
+    r.seen.insert(place(std::u32string_view(doc.text).substr(0, doc.selection_start())));
   }
 
   // A late host lags behind what the application inserts for a key and a
   // Backspace the session answered. After a key the application handles
-  // itself (a Backspace passed on, navigation, a shortcut) it gives the text
-  // as it stands, unless it is late after every key.
+  // itself (a Backspace passed on, navigation, a shortcut, a key refused
+  // over a selection) it gives the text as it stands, unless it is late
+  // after every key.
   static bool lags_behind(const Event& e) {
-    return !e.modifier &&
+    return !e.modifier && !e.rejected &&
            (utf32(e.name).size() == 1 || e.name == "Enter" ||
             (e.name == "Backspace" && e.action.kind != ZVN_ACTION_PASS));
   }
@@ -510,10 +538,10 @@ class HostProperty : public ::testing::Test {
         // Vietnamese stays off for a few keys at a time.
         e = event(r, "<toggle>", zvn_toggle_vietnamese);
         lags = true;
-      } else if (what < 865) {
+      } else if (what < 845) {
         std::string name;
         bool modifier = false;
-        if (what < 685) {
+        if (what < 665) {
           if (typing.empty() && pick(3) != 0) {
             typing = utf32(std::string(WORDS[pick(std::size(WORDS))]) + AFTER_WORDS[pick(std::size(AFTER_WORDS))]);
           }
@@ -530,15 +558,15 @@ class HostProperty : public ::testing::Test {
               if (then == 2) next = {{"Backspace", true}, {"Backspace", false}};
             }
           }
-        } else if (what < 775) {
+        } else if (what < 755) {
           name = "Backspace";
-        } else if (what < 795) {
+        } else if (what < 775) {
           name = "Enter";
-        } else if (what < 810) {
+        } else if (what < 790) {
           name = OTHER_NAMES[pick(std::size(OTHER_NAMES))];
-        } else if (what < 835) {
+        } else if (what < 815) {
           name = NAVIGATION[pick(std::size(NAVIGATION))];
-        } else if (what < 855) {
+        } else if (what < 835) {
           name = MODIFIERS[pick(std::size(MODIFIERS))];
         } else {
           // A shortcut, often Ctrl+Backspace.
@@ -546,7 +574,7 @@ class HostProperty : public ::testing::Test {
           modifier = true;
         }
         e = press(r, name, modifier);
-      } else if (what < 895) {
+      } else if (what < 875) {
         e = press(r, "Escape", false);
         if (pick(2) == 0) {
           const char* text = APPLICATION_TEXTS[pick(std::size(APPLICATION_TEXTS))];
@@ -566,7 +594,7 @@ class HostProperty : public ::testing::Test {
           document_text(r);
           e.name += std::string(reported ? "<app+reset=" : "<app=") + text + ">";
         }
-      } else if (what < 935) {
+      } else if (what < 915) {
         // Often right after a word, to add a tone to it.
         const bool after_word = pick(2) == 0;
         if (after_word) {
@@ -610,6 +638,32 @@ class HostProperty : public ::testing::Test {
             e.name += "<old text next>";
           }
         }
+      } else if (what < 935) {
+        // A double click selects a word, and what is typed replaces it. The
+        // host gives the text before the selection, or up to the caret with
+        // the word in it; a host that may be late gives only the former: a
+        // word taken back from the selection and typed over by a key the
+        // session let through still stands in a text a key late. The host
+        // reports the selection with zvn_reset, or, giving its text fresh
+        // before every key, perhaps not at all, where that text differs from
+        // every place seen.
+        if (const auto word = some_word(host.doc)) {
+          const auto [from, to] = *word;
+          const bool before_selection = !fresh_at_every_key(kind) || pick(2) == 0;
+          const std::u32string_view given = std::u32string_view(host.doc.text).substr(0, before_selection ? from : to);
+          unseen = fresh_at_every_key(kind) && pick(2) == 0 && !r.seen.count(place(given));
+          e.name = std::string(unseen ? "<select unreported " : "<select+reset ") +
+                   utf8(host.doc.text.substr(from, to - from)) + (before_selection ? ", text before it>" : ">");
+          both(r, [&](HostLoop& h) {
+            h.before_selection = before_selection;
+            h.doc.select(from, to);
+            if (!unseen) h.reset();
+          });
+          caret = !unseen;
+          typing = utf32(std::string(WORDS[pick(std::size(WORDS))]) + AFTER_WORDS[pick(std::size(AFTER_WORDS))]);
+        } else {
+          e.name = "<no word to select>";
+        }
       } else if (what < 950) {
         // The focus goes to the other field, as it was left. A late host
         // still gives the text of the field it left at the next key; one
@@ -643,6 +697,7 @@ class HostProperty : public ::testing::Test {
         caret = true;
       }
       if (e.key) lags = lags_behind(e);
+      caret = caret || e.rejected;  // the host reset the session
       if (caret && !old_text) {
         r.seen.clear();
         both(r, [](HostLoop& h) {
@@ -652,15 +707,17 @@ class HostProperty : public ::testing::Test {
       } else if (!caret && !lags && !late_after_any_key(kind)) {
         both(r, [](HostLoop& h) { h.late = h.visible(); });
       }
-      const std::string shown_name = e.key ? (e.modifier ? "<^" : "<") + e.name + ">" : e.name;
+      const std::string shown_name =
+          (e.key ? (e.modifier ? "<^" : "<") + e.name + ">" : e.name) + (e.rejected ? "<rejected>" : "");
       trail = (trail.size() > 40000 ? trail.substr(trail.size() - 400) : trail) + shown_name;
       ASSERT_FALSE(HasFatalFailure()) << "after " << trail;
       const bool macro = is_undo(e, before) || shows_an_expansion(r);
       expect_sound_deletion(r, e, before, e.key && host.given_fresh, macro);
       expect_escape_gives_keys(r, e, before);
       expect_undo_restores(r, e, before);
-      // A move nobody reported is shown to the session by the next key's text.
-      if (!unseen) expect_shown(r);
+      // A move nobody reported, and a key typed over a selection whose word
+      // the host gave, are shown to the session by the next key's text.
+      if (!unseen && !(e.key && before.selection_given && !e.rejected)) expect_shown(r);
       expect_twin_agrees(r);
       follow_word(r, e, before);
       if (e.key && e.name == "Backspace" && before.shown.empty() && *zvn_display_text(s.get()) != '\0' &&
@@ -670,7 +727,7 @@ class HostProperty : public ::testing::Test {
       remember_places(r);
       ASSERT_FALSE(HasFailure()) << "event " << n << ", after " << trail;
     }
-    both(r, [](HostLoop& h) { h.doc.apply(zvn_flush(h.session)); });
+    both(r, [](HostLoop& h) { h.deliver(zvn_flush(h.session), {}, false); });
     EXPECT_TRUE(host.doc.preedit.empty());
     expect_twin_agrees(r);
   }
