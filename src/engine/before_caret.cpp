@@ -46,6 +46,19 @@ TailView tail_of(std::string_view text, bool whole) noexcept {
   return {text, whole};
 }
 
+// Where the current line of a text starts: after its last line break.
+std::size_t line_start(std::string_view text) noexcept {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  for (std::size_t at = text.size(); at-- > 0;) {
+    const unsigned char b = byte(at);
+    if ((b >= 0x0A && b <= 0x0D) || (b == 0x85 && at >= 1 && byte(at - 1) == 0xC2) ||
+        ((b == 0xA8 || b == 0xA9) && at >= 2 && byte(at - 1) == 0x80 && byte(at - 2) == 0xE2)) {
+      return at + 1;
+    }
+  }
+  return 0;
+}
+
 // Whether a text from the host shows the state: all of its line when the
 // state holds all of it, else its end.
 bool shows(TailView text, TailView state) noexcept {
@@ -79,6 +92,53 @@ bool whole_read(std::string_view text) noexcept {
 
 }  // namespace
 
+// ---- The session's changes between texts ---------------------------------------------------
+
+// The most the session may put between two texts and still have the later
+// judged by the earlier.
+constexpr std::size_t DELTA_BYTES = 256;
+
+void TextBeforeCaret::Delta::add(std::string_view text) {
+  if (!valid) return;
+  put += text;
+  valid = put.size() <= DELTA_BYTES;
+}
+
+void TextBeforeCaret::Delta::remove(std::size_t chars) {
+  if (!valid) return;
+  for (; chars > 0 && !put.empty(); --chars) put.erase(zvn_text::start_of_last_chars(put, 1).value_or(0));
+  removed += chars;
+}
+
+void TextBeforeCaret::Delta::restart() noexcept {
+  removed = 0;
+  put.clear();
+  valid = true;
+}
+
+// Applies the changes to a text (`whole`: nothing stands before it): its
+// last `removed` characters go and `put` follows. False, the text as it may
+// then be, when the removal runs past what is known.
+bool TextBeforeCaret::apply(std::string& text, bool whole, const Delta& delta) {
+  if (!delta.valid) return false;
+  if (delta.removed > 0) {
+    const std::optional<std::size_t> start = zvn_text::start_of_last_chars(text, delta.removed);
+    if (!start || (*start == 0 && !whole)) return false;
+    text.erase(*start);
+  }
+  text += delta.put;
+  return true;
+}
+
+// What stood before the caret after the changes, as texts are compared,
+// when it can be told.
+std::optional<TextBeforeCaret::Tail> TextBeforeCaret::applied(std::string_view text, bool whole, const Delta& delta) {
+  std::string out(text);
+  if (!apply(out, whole, delta)) return std::nullopt;
+  const TailView tail = tail_of(out, whole);
+  return Tail{std::string(tail.text), tail.whole};
+}
+
 // ---- The ring of earlier states -------------------------------------------------------
 
 void TextBeforeCaret::Ring::push(std::string_view text, bool whole) {
@@ -111,32 +171,59 @@ bool TextBeforeCaret::Ring::shown_in(std::string_view text, bool whole, std::uin
 
 void TextBeforeCaret::caret_moved() {
   // The old place: what the session knew there, what a text a key late
-  // shows, and the text the host gave last for it.
-  if (trust_ == Trust::Known) ring_.push(known_, whole_);
+  // shows, and the text the host gave last for it. Where the session knew
+  // only what it put there, any text that ends with that may be the old
+  // place's (with nothing put, any text at all).
+  if (trust_ == Trust::Known || trust_ == Trust::Lost) ring_.push(known_, whole_);
   if (key_start_known_) ring_.push(key_start_);
+  // Where a key came with nothing known, or a key the application handled
+  // left the text unseen, a text of the old place may be anything.
+  if ((keyed_ && !key_start_known_) || trust_ == Trust::Unseen) ring_.push(std::string_view(), false);
+  keyed_ = false;
   if (host_->before_cursor_into(WINDOW, text_)) ring_.push(text_, whole_read(text_));
   trust_ = Trust::Nothing;
   known_.clear();
   whole_ = false;
   current_ = false;
   key_current_ = false;
+  // The texts read so far, and the changes since, belong to the old place.
+  since_read_.valid = false;
+  read_key_ = 0;
   key_start_known_ = false;
+  key_start_full_ = false;
   changed_at_ = host_->texts_given();
 }
 
 Verdict TextBeforeCaret::at_key() {
+  ++key_;
+  keyed_ = true;
   const std::uint64_t given = host_->texts_given();
   Verdict verdict = Verdict::None;
   TailView seen{};
+  put_unshown_ = false;
   if (given != read_at_) {
     read_at_ = given;
     current_ = false;
-    if (host_->before_cursor_into(WINDOW, text_)) {
+    regained_ = false;
+    // The text read before is the earlier one when it came a key earlier;
+    // so are the session's changes between the two reads before this one.
+    const bool consecutive = read_key_ != 0 && read_key_ + 1 == key_;
+    has_earlier_ = has_text_ && consecutive;
+    text_.swap(earlier_);
+    earlier_whole_ = text_whole_;
+    has_text_ = host_->before_cursor_into(WINDOW, text_);
+    if (has_text_) {
       text_whole_ = whole_read(text_);
       seen = tail_of(text_, text_whole_);
+      const bool trusted = trust_ == Trust::Known;
       verdict = judge(seen.text, seen.whole, given > changed_at_);
       current_ = verdict == Verdict::Current || verdict == Verdict::Contradicting;
+      regained_ = !trusted && verdict == Verdict::Current;
     }
+    std::swap(before_read_, since_read_);
+    before_read_.valid = before_read_.valid && consecutive;
+    since_read_.restart();
+    read_key_ = key_;
   }
   // Right after a key handled unseen, only a text that came tells its effect.
   if (trust_ == Trust::Unseen) lose_track();
@@ -144,9 +231,10 @@ Verdict TextBeforeCaret::at_key() {
   // The state when the previous key came joins the earlier ones; the state
   // now is what a text a key late shows at the next key. A current text's
   // tail is the state's.
-  if (key_start_known_ && trust_ == Trust::Known) ring_.push(key_start_);
+  if (key_start_full_) ring_.push(key_start_);
   key_states_ = ring_.pushed();
   key_start_known_ = trust_ == Trust::Known || trust_ == Trust::Lost;
+  key_start_full_ = trust_ == Trust::Known;
   if (key_start_known_) {
     const TailView tail = verdict == Verdict::Current && ends_as(known_, whole_, seen) ? seen : tail_of(known_, whole_);
     key_start_.text.assign(tail.text);
@@ -172,6 +260,7 @@ void TextBeforeCaret::lose_track() {
 void TextBeforeCaret::put(std::string_view text) {
   if (text.empty()) return;
   mark_change();
+  since_read_.add(text);
   if (trust_ != Trust::Known) lose_track();
   known_ += text;
   if (known_.size() > TAIL_BYTES) {
@@ -188,6 +277,7 @@ void TextBeforeCaret::put(char32_t c) {
 void TextBeforeCaret::removed(std::size_t chars) {
   if (chars == 0) return;
   mark_change();
+  since_read_.remove(chars);
   if (trust_ != Trust::Known) lose_track();
   const std::optional<std::size_t> start = zvn_text::start_of_last_chars(known_, chars);
   // Where the known text runs out, what stands before the caret is not known.
@@ -201,6 +291,7 @@ void TextBeforeCaret::removed(std::size_t chars) {
 
 void TextBeforeCaret::changed_unseen() {
   mark_change();
+  since_read_.valid = false;
   // Only a current text before the key tells that a different one after it
   // shows the key's effect rather than something older.
   if (trust_ == Trust::Known && key_current_) {
@@ -241,30 +332,80 @@ Verdict TextBeforeCaret::judge(std::string_view seen_text, bool seen_whole, bool
       }
       adopt();
       return Verdict::Current;
-    case Trust::Lost: {
+    case Trust::Lost:
       if (!after_change) return Verdict::Older;
-      // A text a key late shows what the session knew when the previous key
-      // came; one that shows what it put since, and not that, is current.
-      const TailView put = tail_of(known_, whole_);
-      const bool shows_put = (!put.text.empty() || put.whole) && shows(seen, put);
-      if (!shows_put || !key_start_known_ || shows_key_start) return Verdict::Unproven;
-      // A host that gives only the current line may give less than the session put.
-      if (std::string_view(text_).ends_with(known_)) {
-        adopt();
-      } else {
-        trust_ = Trust::Known;
-        ring_.clear();
-      }
-      return Verdict::Current;
-    }
+      return judge_lost(seen_text, seen_whole);
   }
   return Verdict::None;
 }
 
+// With no state known, the text may show the state now or a key earlier;
+// so may the text read a key earlier. What each would show follows from that
+// text and the session's changes since (and between the read before it and
+// it), where those are known; else only that it ends with what the session
+// put since it lost track (now) or had put when the previous key came.
+Verdict TextBeforeCaret::judge_lost(std::string_view seen_text, bool seen_whole) {
+  const TailView seen{seen_text, seen_whole};
+  const auto shown = [&](const std::optional<Tail>& t) { return t && shows(seen, {t->text, t->whole}); };
+  std::optional<Tail> earlier_fresh_now, earlier_fresh_late, earlier_late_now, earlier_late_late;
+  if (has_earlier_) {
+    const TailView earlier = tail_of(earlier_, earlier_whole_);
+    earlier_fresh_late = Tail{std::string(earlier.text), earlier.whole};
+    earlier_fresh_now = applied(earlier_, earlier_whole_, since_read_);
+    earlier_late_late = applied(earlier_, earlier_whole_, before_read_);
+    if (earlier_late_late) earlier_late_now = applied(earlier_late_late->text, earlier_late_late->whole, since_read_);
+  }
+  const TailView put = tail_of(known_, whole_);
+  const bool put_told = !put.text.empty() || put.whole;
+  const bool shows_put = shows(seen, put);
+  const bool start_told = key_start_known_ && (!key_start_.text.empty() || key_start_.whole);
+  const bool shows_start = key_start_known_ && shows(seen, {key_start_.text, key_start_.whole});
+
+  const bool exact = earlier_fresh_now && earlier_late_now;
+  const bool now_exact = shown(earlier_fresh_now) || shown(earlier_late_now);
+  const bool now = now_exact || (!exact && shows_put);
+  const bool late_exact = shown(earlier_fresh_late) || shown(earlier_late_late);
+  const bool late = late_exact || ((!earlier_fresh_late || !earlier_late_late) && (!start_told || shows_start));
+  if (!now && !late) {
+    // Nothing a text now or a key late may show: the caret moved or the
+    // text changed unreported.
+    adopt();
+    return Verdict::Contradicting;
+  }
+  // Not a key late, and it shows a change the session knows of: what it put,
+  // or all it changed since the text a key earlier.
+  if (!late && (now_exact || (put_told && shows_put))) {
+    if (now_exact) {
+      // All the session changed since the text a key earlier: that text's
+      // line with those changes, as the text's own line may hold less.
+      const bool from_late = !shown(earlier_fresh_now);
+      const std::size_t from = line_start(earlier_);
+      known_.assign(earlier_, from);
+      whole_ = from > 0 || earlier_whole_;
+      bool known = !from_late || apply(known_, whole_, before_read_);
+      known = known && apply(known_, whole_, since_read_);
+      if (!known) adopt();
+    } else if (line_start(known_) == 0) {
+      // What the session put, one line, is the end of the text's line.
+      adopt();
+    }
+    trust_ = Trust::Known;
+    ring_.clear();
+    return Verdict::Current;
+  }
+  // Only nothing known tells this text apart from one a key late: what the
+  // session put may be gone.
+  put_unshown_ = !now && !late_exact;
+  return Verdict::Unproven;
+}
+
+// The text's current line is what the record knows from it: whether a host
+// gives the whole text or the line, it then knows the same.
 void TextBeforeCaret::adopt() {
   trust_ = Trust::Known;
-  known_.assign(text_);
-  whole_ = text_whole_;
+  const std::size_t from = line_start(text_);
+  known_.assign(text_, from);
+  whole_ = from > 0 || text_whole_;
   ring_.clear();
 }
 

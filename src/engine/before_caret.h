@@ -80,6 +80,14 @@ class TextBeforeCaret {
   // The host's text, when it was judged current at this key (or taken as
   // current) and the session changed nothing since.
   std::optional<std::string_view> current() const;
+  // Whether that text is the first current one since the record lost track
+  // (a caret event, a key handled unseen): it may show that a word the
+  // session thinks stands before the caret does not.
+  bool regained() const noexcept { return current_ && regained_; }
+  // Whether the text read at this key does not show what the session put
+  // since it lost track, and nothing tells whether it is a key late: what
+  // the session put there, a word in progress among it, may be gone.
+  bool put_unshown() const noexcept { return put_unshown_; }
   // The last characters before the caret, when the record knows the state
   // and it ends with `text` once both are in `form`.
   std::optional<std::string> known_ending(std::string_view text, ports::UnicodeForm form) const;
@@ -97,6 +105,17 @@ class TextBeforeCaret {
   struct Tail {
     std::string text;
     bool whole = false;
+  };
+
+  // The session's changes over a stretch: characters removed from what
+  // stood before it, then a text put. Not known across an unseen change.
+  struct Delta {
+    std::size_t removed = 0;
+    std::string put;
+    bool valid = true;
+    void add(std::string_view text);
+    void remove(std::size_t chars);
+    void restart() noexcept;
   };
 
   // Earlier states the host's text may still show, oldest first overwritten,
@@ -118,8 +137,11 @@ class TextBeforeCaret {
     std::size_t size_ = 0;
   };
 
+  static bool apply(std::string& text, bool whole, const Delta& delta);
+  static std::optional<Tail> applied(std::string_view text, bool whole, const Delta& delta);
   // `seen`: the tail of the text read, as texts are compared.
   Verdict judge(std::string_view seen, bool seen_whole, bool after_change);
+  Verdict judge_lost(std::string_view seen, bool seen_whole);
   void adopt();
   void lose_track();
   void mark_change();
@@ -133,8 +155,22 @@ class TextBeforeCaret {
   Ring ring_;
   std::string text_;  // the host's text read last
   bool text_whole_ = false;
+  // The text read a key earlier, when there was one: with no state known,
+  // what the text now may be follows from it and the session's changes
+  // since it was read, and between the read before it and it.
+  std::string earlier_;
+  bool earlier_whole_ = false;
+  bool has_earlier_ = false;
+  bool has_text_ = false;
+  Delta since_read_;
+  Delta before_read_;
+  std::uint64_t key_ = 0;
+  bool keyed_ = false;  // a key came since the last caret event
+  std::uint64_t read_key_ = 0;  // the key text_ was read at; 0: none
   bool current_ = false;      // text_ judged current, and nothing changed since
   bool key_current_ = false;  // so when this key came
+  bool regained_ = false;     // text_ made the record trust again
+  bool put_unshown_ = false;
   std::uint64_t read_at_ = 0;     // the host's count of texts when text_ was read
   std::uint64_t changed_at_ = 0;  // the count at the latest change or caret event
   // What the session knew of the text when the previous key came: what a
@@ -142,6 +178,7 @@ class TextBeforeCaret {
   // first state since this key came.
   Tail key_start_;
   bool key_start_known_ = false;
+  bool key_start_full_ = false;  // the whole state, not only what the session put since it lost track
   std::uint64_t key_states_ = 0;
 };
 

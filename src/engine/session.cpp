@@ -94,7 +94,12 @@ ImeSession::ImeSession(Ports ports_, OutputMode output_mode_)
 // ---- The road of a key -------------------------------------------------------------
 
 Action ImeSession::process_key(const KeyEvent& event) {
-  if (before_caret.at_key() == Verdict::Contradicting) overtaken();
+  separator_back = false;
+  const Verdict verdict = before_caret.at_key();
+  if (verdict == Verdict::Contradicting || before_caret.put_unshown() ||
+      (before_caret.regained() && !word_before(*before_caret.current()))) {
+    overtaken();
+  }
   Action action = key_road(event);
   note_action(action, &event);
   return action;
@@ -268,6 +273,16 @@ void ImeSession::overtaken() {
   clear_off_buffer();
 }
 
+// Whether the word the session shows in the document stands at the end of a
+// current text (all of it, or as much as the text holds); a word shown as
+// preedit, or none, is not in the text.
+bool ImeSession::word_before(std::string_view text) const {
+  if (keys.empty() || (output_mode == OutputMode::Preedit && !committed_word)) return true;
+  const std::string word = display();
+  if (text.size() >= word.size()) return text.ends_with(word);
+  return zvn_text::char_count(text) >= TextBeforeCaret::WINDOW && std::string_view(word).ends_with(text);
+}
+
 // The keys as typed; for a word taken back from the document, its text
 // there followed by the keys typed after it, which is what the user typed.
 std::string ImeSession::typed_text() const {
@@ -328,6 +343,15 @@ void ImeSession::note_key_delivered(const KeyEvent& event) {
       break;
     case Key::Delete:
     case Key::Other:
+      break;
+    case Key::Backspace:
+      // The word brought back relies on the application deleting the
+      // separator, and so does what the session knows.
+      if (separator_back) {
+        before_caret.removed(1);
+      } else {
+        before_caret.changed_unseen();
+      }
       break;
     default:
       before_caret.changed_unseen();

@@ -213,6 +213,9 @@ struct ImeSession {
   bool sentence_end = false;
   bool vietnamese = true;
   bool surround_ok = true;
+  // This key is a Backspace that brought the word before the separator back:
+  // the application deletes the separator the session let through.
+  bool separator_back = false;
   FieldKind field_kind = 0;
 
   // Loads the configuration through the ports and runs a focus change for
@@ -280,6 +283,7 @@ struct ImeSession {
   void note_action(const Action& action, const KeyEvent* event);
   void note_key_delivered(const KeyEvent& event);
   void overtaken();
+  bool word_before(std::string_view text) const;
   Action end_word_and_pass(Lapse lapse);
   Action off_key(const KeyEvent& event);
   void clear_off_buffer() noexcept;
@@ -287,7 +291,7 @@ struct ImeSession {
   std::optional<Action> multi_word_macro(const std::string& t, std::optional<char32_t> key);
   void append_history(std::string_view text);
   std::optional<Action> undo_expansion();
-  void restore_last_word();
+  bool restore_last_word();
   // The keys of the word one character shorter, and whether it stays as typed.
   struct ShorterKeys {
     std::u32string keys;

@@ -31,7 +31,7 @@ Action ImeSession::backspace() {
     if (config.macro_undo && output_mode == OutputMode::Replace) {
       if (std::optional<Action> undone = undo_expansion()) return std::move(*undone);
     }
-    restore_last_word();
+    separator_back = restore_last_word();
     return Action::pass();
   }
   if (std::optional<Action> shortened = shorten_long_word()) return std::move(*shortened);
@@ -125,11 +125,11 @@ std::optional<Action> ImeSession::undo_expansion() {
 
 // Backspace right after a separator: the application deletes the separator
 // and the word before it becomes the word in progress again.
-void ImeSession::restore_last_word() {
-  if (!last_word) return;
+bool ImeSession::restore_last_word() {
+  if (!last_word) return false;
   LastWord word = std::move(*last_word);
   last_word.reset();
-  if (!profile.restore_after_space.value_or(config.restore_after_space)) return;
+  if (!profile.restore_after_space.value_or(config.restore_after_space)) return false;
   keys = std::move(word.keys);
   shown_text = std::move(word.text);
   raw = word.raw;
@@ -141,6 +141,7 @@ void ImeSession::restore_last_word() {
   } else if (output_mode == OutputMode::Preedit) {
     committed_word = CommittedWord{shown_text, keys.size()};
   }
+  return true;
 }
 
 // ---- Escape and the events ----------------------------------------------------------------

@@ -228,6 +228,7 @@ class HostProperty : public ::testing::Test {
     std::size_t field = 0;
     std::set<char32_t> document_chars;  // characters the application put in the document
     bool skip_give = false;             // the host gives no text before the next key
+
     // The places (see place()) that stood before the caret since the session
     // was last told of the caret: a click or a selection nobody reports goes
     // only where the text differs from all of them, or the session could not
@@ -357,8 +358,10 @@ class HostProperty : public ::testing::Test {
     const Document& doc = r.host.doc;
     const std::u32string& d = doc.deleted;
     if (d.empty()) return;
-    std::size_t run = 0;  // the letters right before the caret, in the text given
-    if (b.shown.empty() && given_fresh) {
+    // The letters right before the caret, in the text given, when no word the
+    // session shows stands there (none, or one a fresh text shows is gone).
+    std::size_t run = 0;
+    if ((b.shown.empty() || !b.in_document) && given_fresh) {
       while (run < b.text.size() && letter(b.text[b.text.size() - 1 - run])) ++run;
     }
     // An expansion deletes its key as it stands (a word of it may have been
@@ -646,10 +649,14 @@ class HostProperty : public ::testing::Test {
         // session let through still stands in a text a key late. The host
         // reports the selection with zvn_reset, or, giving its text fresh
         // before every key, perhaps not at all, where that text differs from
-        // every place seen.
+        // every place seen. A word of one letter typed over with the same
+        // letter leaves the text as it was, like a text a key late: that
+        // host gives the text before it.
         if (const auto word = some_word(host.doc)) {
           const auto [from, to] = *word;
-          const bool before_selection = !fresh_at_every_key(kind) || pick(2) == 0;
+          typing = utf32(std::string(WORDS[pick(std::size(WORDS))]) + AFTER_WORDS[pick(std::size(AFTER_WORDS))]);
+          const bool same = to - from == 1 && !typing.empty() && typing[0] == host.doc.text[from];
+          const bool before_selection = !fresh_at_every_key(kind) || same || pick(2) == 0;
           const std::u32string_view given = std::u32string_view(host.doc.text).substr(0, before_selection ? from : to);
           unseen = fresh_at_every_key(kind) && pick(2) == 0 && !r.seen.count(place(given));
           e.name = std::string(unseen ? "<select unreported " : "<select+reset ") +
@@ -660,7 +667,6 @@ class HostProperty : public ::testing::Test {
             if (!unseen) h.reset();
           });
           caret = !unseen;
-          typing = utf32(std::string(WORDS[pick(std::size(WORDS))]) + AFTER_WORDS[pick(std::size(AFTER_WORDS))]);
         } else {
           e.name = "<no word to select>";
         }
@@ -674,6 +680,9 @@ class HostProperty : public ::testing::Test {
                   [app](ZvnSession* session) { return zvn_focus_changed(session, app); });
         both(r, [&](HostLoop& h) {
           std::swap(h.doc, &h == &r.host ? r.other : r.twin_other);
+          // A late host gives the text it gave last, for the field it left;
+          // having given none, the new field's.
+          h.late = h.held.value_or(h.visible());
           h.doc.forget();
           h.doc.deleted.clear();
           h.doc.deleted_ours.clear();
