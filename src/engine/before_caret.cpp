@@ -130,11 +130,12 @@ bool TextBeforeCaret::apply(std::string& text, bool whole, const Delta& delta) {
   return true;
 }
 
-// What stood before the caret after the changes, as texts are compared,
-// when it can be told.
-std::optional<TextBeforeCaret::Tail> TextBeforeCaret::applied(std::string_view text, bool whole, const Delta& delta) {
+// What stood before the caret after the changes (and then the `then`
+// changes), as texts are compared, when it can be told.
+std::optional<TextBeforeCaret::Tail> TextBeforeCaret::applied(std::string_view text, bool whole, const Delta& delta,
+                                                              const Delta* then) {
   std::string out(text);
-  if (!apply(out, whole, delta)) return std::nullopt;
+  if (!apply(out, whole, delta) || (then && !apply(out, whole, *then))) return std::nullopt;
   const TailView tail = tail_of(out, whole);
   return Tail{std::string(tail.text), tail.whole};
 }
@@ -210,7 +211,10 @@ Verdict TextBeforeCaret::at_key() {
     const bool consecutive = read_key_ != 0 && read_key_ + 1 == key_;
     has_earlier_ = has_text_ && consecutive;
     text_.swap(earlier_);
-    earlier_whole_ = text_whole_;
+    // Only its current line: a host that gives no more is judged alike.
+    const std::size_t line = line_start(earlier_);
+    earlier_.erase(0, line);
+    earlier_whole_ = line > 0 || text_whole_;
     has_text_ = host_->before_cursor_into(WINDOW, text_);
     if (has_text_) {
       text_whole_ = whole_read(text_);
@@ -289,6 +293,10 @@ void TextBeforeCaret::removed(std::size_t chars) {
   known_.erase(*start);
 }
 
+void TextBeforeCaret::relies_on(std::string_view word) {
+  if (trust_ == Trust::Lost && known_.empty()) known_.assign(word);
+}
+
 void TextBeforeCaret::changed_unseen() {
   mark_change();
   since_read_.valid = false;
@@ -353,7 +361,7 @@ Verdict TextBeforeCaret::judge_lost(std::string_view seen_text, bool seen_whole)
     earlier_fresh_late = Tail{std::string(earlier.text), earlier.whole};
     earlier_fresh_now = applied(earlier_, earlier_whole_, since_read_);
     earlier_late_late = applied(earlier_, earlier_whole_, before_read_);
-    if (earlier_late_late) earlier_late_now = applied(earlier_late_late->text, earlier_late_late->whole, since_read_);
+    earlier_late_now = applied(earlier_, earlier_whole_, before_read_, &since_read_);
   }
   const TailView put = tail_of(known_, whole_);
   const bool put_told = !put.text.empty() || put.whole;
@@ -375,17 +383,21 @@ Verdict TextBeforeCaret::judge_lost(std::string_view seen_text, bool seen_whole)
   // Not a key late, and it shows a change the session knows of: what it put,
   // or all it changed since the text a key earlier.
   if (!late && (now_exact || (put_told && shows_put))) {
-    if (now_exact) {
-      // All the session changed since the text a key earlier: that text's
-      // line with those changes, as the text's own line may hold less.
-      const bool from_late = !shown(earlier_fresh_now);
-      const std::size_t from = line_start(earlier_);
-      known_.assign(earlier_, from);
-      whole_ = from > 0 || earlier_whole_;
-      bool known = !from_late || apply(known_, whole_, before_read_);
-      known = known && apply(known_, whole_, since_read_);
-      if (!known) adopt();
-    } else if (line_start(known_) == 0) {
+    // All the session changed since the text a key earlier: that text's line
+    // with those changes, where the text's own line may hold less. Where the
+    // text a key earlier, fresh or late, leads to it either way, only the
+    // text's line is known.
+    const std::size_t from = line_start(earlier_);
+    const bool earlier_line_whole = from > 0 || earlier_whole_;
+    std::string fresh(earlier_, from);
+    std::string late_then(earlier_, from);
+    const bool by_fresh = shown(earlier_fresh_now) && apply(fresh, earlier_line_whole, since_read_);
+    const bool by_late = shown(earlier_late_now) && apply(late_then, earlier_line_whole, before_read_) &&
+                         apply(late_then, earlier_line_whole, since_read_);
+    if (by_fresh != by_late || (by_fresh && fresh == late_then)) {
+      known_ = by_fresh ? std::move(fresh) : std::move(late_then);
+      whole_ = earlier_line_whole;
+    } else if (now_exact || line_start(known_) == 0) {
       // What the session put, one line, is the end of the text's line.
       adopt();
     }

@@ -73,6 +73,10 @@ class TextBeforeCaret {
   void put(char32_t c);
   // The session deleted this many characters before the caret.
   void removed(std::size_t chars);
+  // The session relies on the text before the caret ending with this word
+  // (brought back after the separator the application deleted): where it
+  // knows no more of the text, it knows that much.
+  void relies_on(std::string_view word);
   // A key the application handles itself (a Backspace passed on, Escape,
   // navigation, a shortcut) may have changed the text unseen.
   void changed_unseen();
@@ -138,7 +142,8 @@ class TextBeforeCaret {
   };
 
   static bool apply(std::string& text, bool whole, const Delta& delta);
-  static std::optional<Tail> applied(std::string_view text, bool whole, const Delta& delta);
+  static std::optional<Tail> applied(std::string_view text, bool whole, const Delta& delta,
+                                     const Delta* then = nullptr);
   // `seen`: the tail of the text read, as texts are compared.
   Verdict judge(std::string_view seen, bool seen_whole, bool after_change);
   Verdict judge_lost(std::string_view seen, bool seen_whole);

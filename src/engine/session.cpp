@@ -96,9 +96,10 @@ ImeSession::ImeSession(Ports ports_, OutputMode output_mode_)
 Action ImeSession::process_key(const KeyEvent& event) {
   separator_back = false;
   const Verdict verdict = before_caret.at_key();
-  if (verdict == Verdict::Contradicting || before_caret.put_unshown() ||
-      (before_caret.regained() && !word_before(*before_caret.current()))) {
-    overtaken();
+  if (verdict == Verdict::Contradicting) {
+    overtaken(word_before(*before_caret.current()));
+  } else if (before_caret.put_unshown() || (before_caret.regained() && !word_before(*before_caret.current()))) {
+    overtaken(false);
   }
   Action action = key_road(event);
   note_action(action, &event);
@@ -261,13 +262,14 @@ void ImeSession::forget(Lapse lapse) {
   history.clear();
 }
 
-// The host's text contradicts what the session knew stands before the caret:
-// the caret moved or the text changed unreported (a click, a selection typed
-// over). What the session typed there no longer stands before the caret; a
-// word it shows in the text ends as it stands, nothing deleted, while a word
-// in the preedit area goes on where the caret now is.
-void ImeSession::overtaken() {
-  if (output_mode == OutputMode::Replace || committed_word) reset();
+// What stands before the caret is not what the session knew (a click or a
+// change nobody reported, a selection typed over), or no text can tell. What
+// the session typed before the word no longer counts; the word it shows in
+// the text ends as it stands, nothing deleted, unless a current text shows it
+// right before the caret. A word in the preedit area goes on where the caret
+// now is.
+void ImeSession::overtaken(bool word_stays) {
+  if (!word_stays && (output_mode == OutputMode::Replace || committed_word)) reset();
   last_word.reset();
   history.clear();
   clear_off_buffer();
@@ -349,6 +351,7 @@ void ImeSession::note_key_delivered(const KeyEvent& event) {
       // separator, and so does what the session knows.
       if (separator_back) {
         before_caret.removed(1);
+        before_caret.relies_on(display());
       } else {
         before_caret.changed_unseen();
       }

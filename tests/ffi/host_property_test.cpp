@@ -278,7 +278,8 @@ class HostProperty : public ::testing::Test {
     const bool late = r.kind == Host::Sometimes && pick(3) == 0;
     both(r, [&](HostLoop& host) {
       if (skip) {
-        host.given_fresh = false;
+        // Nothing given: the text held is fresh only if it still stands.
+        host.given_fresh = host.held && *host.held == (host.feed == Feed::Line ? current_line(host.visible()) : host.visible());
         host.late_next = false;
         if (host.feed == Feed::Late) host.late = host.visible();
       } else {
@@ -358,10 +359,10 @@ class HostProperty : public ::testing::Test {
     const Document& doc = r.host.doc;
     const std::u32string& d = doc.deleted;
     if (d.empty()) return;
-    // The letters right before the caret, in the text given, when no word the
-    // session shows stands there (none, or one a fresh text shows is gone).
+    // The letters right before the caret, in a text given as it stands (a
+    // word the session shows may be gone from there, or stand there by chance).
     std::size_t run = 0;
-    if ((b.shown.empty() || !b.in_document) && given_fresh) {
+    if (given_fresh) {
       while (run < b.text.size() && letter(b.text[b.text.size() - 1 - run])) ++run;
     }
     // An expansion deletes its key as it stands (a word of it may have been
@@ -405,10 +406,14 @@ class HostProperty : public ::testing::Test {
   // caret where it started (it may have been taken back), and whether a
   // Backspace recomposed it.
   static void follow_word(Round& r, const Event& e, const Before& b) {
-    const bool shown = *zvn_display_text(r.host.session) != '\0';
+    const std::u32string now = utf32(zvn_display_text(r.host.session));
+    const bool shown = !now.empty();
+    // A word starts where none was shown, or where the one shown was not
+    // in the document (a text showed it gone).
+    const bool started = b.shown.empty() || (e.key && r.mode == 1 && !b.in_document);
     if (e.key && e.name == "Backspace" && !b.shown.empty()) {
       r.recomposed = true;
-    } else if (b.shown.empty() && shown && !(e.key && e.name == "Backspace")) {
+    } else if (started && shown && !(e.key && e.name == "Backspace")) {
       r.recomposed = false;
       std::size_t run = 0;
       while (run < b.text.size() && letter(b.text[b.text.size() - 1 - run])) ++run;
@@ -649,7 +654,8 @@ class HostProperty : public ::testing::Test {
         // session let through still stands in a text a key late. The host
         // reports the selection with zvn_reset, or, giving its text fresh
         // before every key, perhaps not at all, where that text differs from
-        // every place seen. A word of one letter typed over with the same
+        // every place seen, and so does the text the first key typed over
+        // the selection leaves. A word of one letter typed over with the same
         // letter leaves the text as it was, like a text a key late: that
         // host gives the text before it.
         if (const auto word = some_word(host.doc)) {
@@ -658,7 +664,10 @@ class HostProperty : public ::testing::Test {
           const bool same = to - from == 1 && !typing.empty() && typing[0] == host.doc.text[from];
           const bool before_selection = !fresh_at_every_key(kind) || same || pick(2) == 0;
           const std::u32string_view given = std::u32string_view(host.doc.text).substr(0, before_selection ? from : to);
-          unseen = fresh_at_every_key(kind) && pick(2) == 0 && !r.seen.count(place(given));
+          std::u32string typed_over(std::u32string_view(host.doc.text).substr(0, from));
+          if (!typing.empty()) typed_over += typing[0];
+          unseen = fresh_at_every_key(kind) && pick(2) == 0 && !r.seen.count(place(given)) &&
+                   !r.seen.count(place(typed_over));
           e.name = std::string(unseen ? "<select unreported " : "<select+reset ") +
                    utf8(host.doc.text.substr(from, to - from)) + (before_selection ? ", text before it>" : ">");
           both(r, [&](HostLoop& h) {
