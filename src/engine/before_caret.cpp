@@ -1,5 +1,6 @@
 #include "before_caret.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "text.h"
@@ -23,7 +24,7 @@ struct TailView {
   bool whole;
 };
 
-TailView tail_of(std::string_view text, bool whole) noexcept {
+TailView tail_of(std::string_view text, bool whole, std::size_t* counted = nullptr) noexcept {
   // Bytes from the end: a line break is 0A to 0D, C2 85 (U+0085) or
   // E2 80 A8/A9 (U+2028, U+2029), each seen at its last byte; a byte that
   // is no continuation byte starts a character.
@@ -43,6 +44,7 @@ TailView tail_of(std::string_view text, bool whole) noexcept {
     ++chars;
     last_start = at;
   }
+  if (counted) *counted = chars;
   return {text, whole};
 }
 
@@ -159,8 +161,8 @@ void TextBeforeCaret::Ring::push(Tail& tail) {
   if (size_ < tails_.size()) ++size_;
 }
 
-bool TextBeforeCaret::Ring::shown_in(std::string_view text, bool whole, std::uint64_t from) const {
-  const TailView seen = tail_of(text, whole);
+bool TextBeforeCaret::Ring::shown_in(std::string_view seen_text, bool seen_whole, std::uint64_t from) const {
+  const TailView seen{seen_text, seen_whole};
   for (std::uint64_t n = pushed_ - size_; n < pushed_; ++n) {
     const Tail& t = tails_[n % tails_.size()];
     if (n >= from && shows(seen, {t.text, t.whole})) return true;
@@ -176,12 +178,16 @@ void TextBeforeCaret::caret_moved() {
   // only what it put there, any text that ends with that may be the old
   // place's (with nothing put, any text at all).
   if (trust_ == Trust::Known || trust_ == Trust::Lost) ring_.push(known_, whole_);
-  if (key_start_known_) ring_.push(key_start_);
+  if (key_start_known_) {
+    settle_key_start();
+    ring_.push(key_start_);
+  }
   // Where a key came with nothing known, or a key the application handled
   // left the text unseen, a text of the old place may be anything.
   if ((keyed_ && !key_start_known_) || trust_ == Trust::Unseen) ring_.push(std::string_view(), false);
   keyed_ = false;
   if (host_->before_cursor_into(WINDOW, text_)) ring_.push(text_, whole_read(text_));
+  text_line_ = 0;
   trust_ = Trust::Nothing;
   known_.clear();
   whole_ = false;
@@ -212,13 +218,19 @@ Verdict TextBeforeCaret::at_key() {
     has_earlier_ = has_text_ && consecutive;
     text_.swap(earlier_);
     // Only its current line: a host that gives no more is judged alike.
-    const std::size_t line = line_start(earlier_);
-    earlier_.erase(0, line);
-    earlier_whole_ = line > 0 || text_whole_;
+    earlier_.erase(0, std::min(text_line_, earlier_.size()));
+    earlier_whole_ = text_line_ > 0 || text_whole_;
     has_text_ = host_->before_cursor_into(WINDOW, text_);
+    text_line_ = 0;
     if (has_text_) {
-      text_whole_ = whole_read(text_);
-      seen = tail_of(text_, text_whole_);
+      // Where the tail is all of the text, counting it told whether the
+      // host had fewer characters than asked for.
+      std::size_t chars = WINDOW;
+      seen = tail_of(text_, false, &chars);
+      text_whole_ = seen.text.size() == text_.size() ? chars < WINDOW : whole_read(text_);
+      seen.whole = seen.whole || text_whole_;
+      // The tail is the current line unless the line is longer than it.
+      text_line_ = seen.whole || seen.text.size() == text_.size() ? text_.size() - seen.text.size() : line_start(text_);
       const bool trusted = trust_ == Trust::Known;
       verdict = judge(seen.text, seen.whole, given > changed_at_);
       current_ = verdict == Verdict::Current || verdict == Verdict::Contradicting;
@@ -235,14 +247,28 @@ Verdict TextBeforeCaret::at_key() {
   // The state when the previous key came joins the earlier ones; the state
   // now is what a text a key late shows at the next key. A current text's
   // tail is the state's.
-  if (key_start_full_) ring_.push(key_start_);
+  if (key_start_full_) {
+    settle_key_start();
+    ring_.push(key_start_);
+  }
   key_states_ = ring_.pushed();
   key_start_known_ = trust_ == Trust::Known || trust_ == Trust::Lost;
   key_start_full_ = trust_ == Trust::Known;
   if (key_start_known_) {
-    const TailView tail = verdict == Verdict::Current && ends_as(known_, whole_, seen) ? seen : tail_of(known_, whole_);
-    key_start_.text.assign(tail.text);
-    key_start_.whole = tail.whole;
+    if (verdict == Verdict::Current && ends_as(known_, whole_, seen)) {
+      key_start_.text.assign(seen.text);
+      key_start_.whole = seen.whole;
+      key_start_raw_ = false;
+    } else {
+      // The end of the state, cut to its tail only if a text comes to be
+      // judged by it: enough bytes for more characters than a tail holds.
+      constexpr std::size_t KEEP = 4 * (WINDOW + 1);
+      std::size_t from = known_.size() > KEEP ? known_.size() - KEEP : 0;
+      while (from > 0 && (static_cast<unsigned char>(known_[from]) & 0xC0) == 0x80) ++from;
+      key_start_.text.assign(known_, from);
+      key_start_.whole = from == 0 && whole_;
+      key_start_raw_ = true;
+    }
   }
   return verdict;
 }
@@ -314,12 +340,21 @@ void TextBeforeCaret::changed_unseen() {
 
 // ---- Judging a text from the host ------------------------------------------------------------
 
+void TextBeforeCaret::settle_key_start() {
+  if (!key_start_raw_) return;
+  const TailView tail = tail_of(key_start_.text, key_start_.whole);
+  key_start_.whole = tail.whole;
+  key_start_.text.erase(0, key_start_.text.size() - tail.text.size());
+  key_start_raw_ = false;
+}
+
 Verdict TextBeforeCaret::judge(std::string_view seen_text, bool seen_whole, bool after_change) {
+  settle_key_start();
   const TailView seen{seen_text, seen_whole};
   const bool shows_key_start = key_start_known_ && shows(seen, {key_start_.text, key_start_.whole});
   switch (trust_) {
     case Trust::Nothing:
-      if (!after_change || ring_.shown_in(text_, text_whole_)) {
+      if (!after_change || ring_.shown_in(seen_text, seen_whole)) {
         lose_track();
         return Verdict::OldPlace;
       }
@@ -328,13 +363,13 @@ Verdict TextBeforeCaret::judge(std::string_view seen_text, bool seen_whole, bool
     case Trust::Known:
       if (!after_change) return Verdict::Older;
       if (ends_as(known_, whole_, seen) || shows(seen, tail_of(known_, whole_))) return Verdict::Current;
-      if (shows_key_start || ring_.shown_in(text_, text_whole_)) return Verdict::Older;
+      if (shows_key_start || ring_.shown_in(seen_text, seen_whole)) return Verdict::Older;
       adopt();
       return Verdict::Contradicting;
     case Trust::Unseen:
       // A text at most a key late shows what stood there when the key came,
       // or what the session put for it before the application had it.
-      if (!after_change || shows_key_start || ring_.shown_in(text_, text_whole_, key_states_)) {
+      if (!after_change || shows_key_start || ring_.shown_in(seen_text, seen_whole, key_states_)) {
         lose_track();
         return after_change ? Verdict::Unproven : Verdict::Older;
       }
@@ -384,19 +419,20 @@ Verdict TextBeforeCaret::judge_lost(std::string_view seen_text, bool seen_whole)
   // or all it changed since the text a key earlier.
   if (!late && (now_exact || (put_told && shows_put))) {
     // All the session changed since the text a key earlier: that text's line
-    // with those changes, where the text's own line may hold less. Where the
-    // text a key earlier, fresh or late, leads to it either way, only the
-    // text's line is known.
-    const std::size_t from = line_start(earlier_);
-    const bool earlier_line_whole = from > 0 || earlier_whole_;
-    std::string fresh(earlier_, from);
-    std::string late_then(earlier_, from);
-    const bool by_fresh = shown(earlier_fresh_now) && apply(fresh, earlier_line_whole, since_read_);
-    const bool by_late = shown(earlier_late_now) && apply(late_then, earlier_line_whole, before_read_) &&
-                         apply(late_then, earlier_line_whole, since_read_);
-    if (by_fresh != by_late || (by_fresh && fresh == late_then)) {
+    // with those changes, where the text's own line may hold less, when one
+    // reading of that text (fresh or a key late) alone leads to this one, or
+    // both lead to the same. Else only the text's line is known.
+    std::string fresh(earlier_);
+    std::string late_then(earlier_);
+    const bool by_fresh = shown(earlier_fresh_now) && apply(fresh, earlier_whole_, since_read_);
+    const bool by_late = shown(earlier_late_now) && apply(late_then, earlier_whole_, before_read_) &&
+                         apply(late_then, earlier_whole_, since_read_);
+    // A reading whose changes are not known is not ruled out.
+    const bool fresh_possible = by_fresh || !earlier_fresh_now;
+    const bool late_possible = by_late || !earlier_late_now;
+    if ((by_fresh && !late_possible) || (by_late && !fresh_possible) || (by_fresh && by_late && fresh == late_then)) {
       known_ = by_fresh ? std::move(fresh) : std::move(late_then);
-      whole_ = earlier_line_whole;
+      whole_ = earlier_whole_;
     } else if (now_exact || line_start(known_) == 0) {
       // What the session put, one line, is the end of the text's line.
       adopt();
@@ -415,9 +451,8 @@ Verdict TextBeforeCaret::judge_lost(std::string_view seen_text, bool seen_whole)
 // gives the whole text or the line, it then knows the same.
 void TextBeforeCaret::adopt() {
   trust_ = Trust::Known;
-  const std::size_t from = line_start(text_);
-  known_.assign(text_, from);
-  whole_ = from > 0 || text_whole_;
+  known_.assign(text_, text_line_);
+  whole_ = text_line_ > 0 || text_whole_;
   ring_.clear();
 }
 

@@ -132,8 +132,8 @@ class TextBeforeCaret {
     void clear() noexcept { size_ = 0; }
     // How many states came so far.
     std::uint64_t pushed() const noexcept { return pushed_; }
-    // Whether the text shows one of the states numbered `from` on.
-    bool shown_in(std::string_view text, bool whole, std::uint64_t from = 0) const;
+    // Whether a text's tail shows one of the states numbered `from` on.
+    bool shown_in(std::string_view seen, bool seen_whole, std::uint64_t from = 0) const;
 
    private:
     std::array<Tail, 8> tails_;
@@ -148,6 +148,7 @@ class TextBeforeCaret {
   Verdict judge(std::string_view seen, bool seen_whole, bool after_change);
   Verdict judge_lost(std::string_view seen, bool seen_whole);
   void adopt();
+  void settle_key_start();
   void lose_track();
   void mark_change();
 
@@ -160,6 +161,7 @@ class TextBeforeCaret {
   Ring ring_;
   std::string text_;  // the host's text read last
   bool text_whole_ = false;
+  std::size_t text_line_ = 0;  // where its current line starts
   // The text read a key earlier, when there was one: with no state known,
   // what the text now may be follows from it and the session's changes
   // since it was read, and between the read before it and it.
@@ -184,6 +186,7 @@ class TextBeforeCaret {
   Tail key_start_;
   bool key_start_known_ = false;
   bool key_start_full_ = false;  // the whole state, not only what the session put since it lost track
+  bool key_start_raw_ = false;   // the state's last bytes, not yet cut to its tail
   std::uint64_t key_states_ = 0;
 };
 

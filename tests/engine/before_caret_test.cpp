@@ -165,6 +165,18 @@ TEST_F(Record, KnowsHowTheTextEnds) {
   EXPECT_EQ(record.known_ending("by the\nway\n", UnicodeForm::NFC), "by the\nway\n");
 }
 
+// Trusted again on the empty line after a line break the session put, the
+// record knows only that line while the text a key earlier may have been
+// late: the text does not show what stood before the break.
+TEST_F(Record, KnowsOnlyTheLineATextShows) {
+  EXPECT_EQ(run(host, record, {"+n", "=Xin", "k", "+\n", "=Xinn\n", "k"}), Verdict::Current);
+  EXPECT_FALSE(record.known_ending("Xin\n", UnicodeForm::NFC));
+  EXPECT_FALSE(record.known_ending("n\n", UnicodeForm::NFC));
+  // Then what the session puts is known on that line.
+  run(host, record, {"+ab"});
+  EXPECT_EQ(record.known_ending("ab", UnicodeForm::NFC), "ab");
+}
+
 // A long run of what the session put is cut to its last characters: the
 // end still holds, what went is no longer known, and a text from the host
 // is still judged on it.
