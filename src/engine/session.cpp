@@ -96,10 +96,9 @@ ImeSession::ImeSession(Ports ports_, OutputMode output_mode_)
 Action ImeSession::process_key(const KeyEvent& event) {
   separator_back = false;
   const Verdict verdict = before_caret.at_key();
-  if (verdict == Verdict::Contradicting) {
-    overtaken(word_before(*before_caret.current()));
-  } else if (before_caret.put_unshown() || (before_caret.regained() && !word_before(*before_caret.current()))) {
-    overtaken(false);
+  if (verdict == Verdict::Contradicting || before_caret.put_unshown() ||
+      (before_caret.regained() && !word_before(*before_caret.current()))) {
+    overtaken();
   }
   Action action = key_road(event);
   note_action(action, &event);
@@ -263,13 +262,12 @@ void ImeSession::forget(Lapse lapse) {
 }
 
 // What stands before the caret is not what the session knew (a click or a
-// change nobody reported, a selection typed over), or no text can tell. What
-// the session typed before the word no longer counts; the word it shows in
-// the text ends as it stands, nothing deleted, unless a current text shows it
-// right before the caret. A word in the preedit area goes on where the caret
-// now is.
-void ImeSession::overtaken(bool word_stays) {
-  if (!word_stays && (output_mode == OutputMode::Replace || committed_word)) reset();
+// change nobody reported, a selection typed over), or no text can tell: what
+// the session typed there no longer counts, and a word it shows in the text
+// ends as it stands, nothing deleted (text that looks like it may be other
+// text). A word in the preedit area goes on where the caret now is.
+void ImeSession::overtaken() {
+  if (output_mode == OutputMode::Replace || committed_word) reset();
   last_word.reset();
   history.clear();
   clear_off_buffer();

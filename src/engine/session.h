@@ -282,7 +282,7 @@ struct ImeSession {
   // Keeping before_caret up to date.
   void note_action(const Action& action, const KeyEvent* event);
   void note_key_delivered(const KeyEvent& event);
-  void overtaken(bool word_stays);
+  void overtaken();
   bool word_before(std::string_view text) const;
   Action end_word_and_pass(Lapse lapse);
   Action off_key(const KeyEvent& event);
