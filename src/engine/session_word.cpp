@@ -41,15 +41,17 @@ bool keeps_letters(std::string_view word, std::string_view composed) {
 
 // The longest run at the end of the text of letters and combining marks.
 std::string_view trailing_word(std::string_view text) noexcept {
+  // Walks back from the end, so that a text ending in a space costs one
+  // character. A character counts only where it decodes to exactly the
+  // bytes walked over: an ill-formed sequence ends the word.
   std::size_t start = text.size();
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t at = pos;
+  while (start > 0) {
+    std::size_t at = start - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    std::size_t pos = at;
     const char32_t c = zvn_text::next_char(text, pos);
-    if (zvn_text::is_alphabetic(c) || zvn_text::combining_class(c) != 0) {
-      if (start == text.size()) start = at;
-    } else {
-      start = text.size();
-    }
+    if (pos != start || !(zvn_text::is_alphabetic(c) || zvn_text::combining_class(c) != 0)) break;
+    start = at;
   }
   return text.substr(start);
 }
