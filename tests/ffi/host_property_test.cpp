@@ -38,6 +38,7 @@
 //   given the whole text.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <random>
@@ -141,6 +142,53 @@ std::u32string fold(std::u32string_view text) {
   return out;
 }
 
+// Vietnamese vowels by shape: the mark that shapes them, then the letter
+// under no tone, grave, acute, hook above, tilde and dot below.
+struct Vowel {
+  char32_t shape;
+  std::u32string_view toned;
+};
+constexpr char32_t TONES[] = {0, 0x300, 0x301, 0x309, 0x303, 0x323};
+constexpr Vowel VOWELS[] = {
+    {0, U"aàáảãạ"},     {0x306, U"ăằắẳẵặ"}, {0x302, U"âầấẩẫậ"}, {0, U"eèéẻẽẹ"},     {0x302, U"êềếểễệ"},
+    {0, U"iìíỉĩị"},     {0, U"oòóỏõọ"},     {0x302, U"ôồốổỗộ"}, {0x31B, U"ơờớởỡợ"}, {0, U"uùúủũụ"},
+    {0x31B, U"ưừứửữự"}, {0, U"yỳýỷỹỵ"},     {0, U"AÀÁẢÃẠ"},     {0x306, U"ĂẰẮẲẴẶ"}, {0x302, U"ÂẦẤẨẪẬ"},
+    {0, U"EÈÉẺẼẸ"},     {0x302, U"ÊỀẾỂỄỆ"}, {0, U"IÌÍỈĨỊ"},     {0, U"OÒÓỎÕỌ"},     {0x302, U"ÔỒỐỔỖỘ"},
+    {0x31B, U"ƠỜỚỞỠỢ"}, {0, U"UÙÚỦŨỤ"},     {0x31B, U"ƯỪỨỬỮỰ"}, {0, U"YỲÝỶỸỴ"},
+};
+
+// A text's characters in both Unicode forms: each vowel with its marks
+// apart, and each vowel followed by its marks as one character, so a text
+// in one form answers for the same text in the other.
+std::set<char32_t> both_forms(std::u32string_view text) {
+  std::set<char32_t> out(text.begin(), text.end());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    for (const Vowel& v : VOWELS) {
+      const std::size_t tone = v.toned.find(text[i]);
+      if (tone != std::u32string_view::npos) {
+        out.insert(v.toned[0]);
+        if (v.shape) out.insert(v.shape);
+        if (TONES[tone]) out.insert(TONES[tone]);
+      }
+      if (text[i] != v.toned[0] || v.shape) continue;
+      // A plain vowel and the marks after it.
+      char32_t shape = 0, tone_mark = 0;
+      for (std::size_t j = i + 1; j < text.size() && text[j] >= 0x300 && text[j] <= 0x36F; ++j) {
+        (text[j] == 0x302 || text[j] == 0x306 || text[j] == 0x31B ? shape : tone_mark) = text[j];
+      }
+      for (const Vowel& w : VOWELS) {
+        if (w.shape != shape || fold(w.toned.substr(0, 1)) != fold(v.toned.substr(0, 1)) ||
+            (w.toned[0] < U'a') != (v.toned[0] < U'a')) {
+          continue;
+        }
+        const auto* t = std::find(std::begin(TONES), std::end(TONES), tone_mark);
+        if (t != std::end(TONES)) out.insert(w.toned[static_cast<std::size_t>(t - std::begin(TONES))]);
+      }
+    }
+  }
+  return out;
+}
+
 // Every character a user may type as a key here, and the capitals that
 // automatic capitalisation makes of them.
 std::set<char32_t> typeable_characters() {
@@ -229,10 +277,10 @@ class HostProperty : public ::testing::Test {
     std::set<char32_t> document_chars;  // characters the application put in the document
     bool skip_give = false;             // the host gives no text before the next key
 
-    // The places (see place()) that stood before the caret since the session
-    // was last told of the caret: a click or a selection nobody reports goes
-    // only where the text differs from all of them, or the session could not
-    // tell it from where it was.
+    // The places (see place()) that stood before the caret since the round
+    // began: a click, a selection or a change of the application's nobody
+    // reports goes only where the text differs from all of them, or the
+    // session could not tell it from a text it saw before.
     std::set<std::u32string> seen;
     // The last word end with a key: the text before the caret before and after it.
     std::u32string end_before, end_after;
@@ -243,6 +291,15 @@ class HostProperty : public ::testing::Test {
     // The document's word right before the caret where the word started:
     // the word may have been taken back from it.
     std::u32string taken_back;
+    // The caret moved and nobody told the session, and no key came since.
+    bool moved_unseen = false;
+    // The word was typed over a selection whose word the host gave: until a
+    // text shows that, the session knows text that is gone, and may take up
+    // the word before the caret at any key.
+    bool over_selection = false;
+    // The same, or a key was typed over a selection whose word the host
+    // gave: the document may not show the session's word before a key.
+    bool unshown = false;
   };
 
   static std::u32string text_before(const Document& doc) { return doc.text.substr(0, doc.caret); }
@@ -258,7 +315,7 @@ class HostProperty : public ::testing::Test {
   }
 
   void document_text(Round& r) {
-    for (const char32_t c : r.host.doc.text + r.other.text) r.document_chars.insert(c);
+    r.document_chars.merge(both_forms(r.host.doc.text + r.other.text));
   }
 
   // Does the same to the round's host and to its twin, if it has one.
@@ -409,20 +466,35 @@ class HostProperty : public ::testing::Test {
     const std::u32string now = utf32(zvn_display_text(r.host.session));
     const bool shown = !now.empty();
     // A word starts where none was shown, or where the one shown was not
-    // in the document (a text showed it gone).
+    // in the document (a text showed it gone). At the first key after the
+    // caret moved unreported, at any key of a word typed over a selection,
+    // or at a key that does not go on with the word shown, a text may have
+    // shown another word before the caret, which the session takes up: its
+    // letters join the document's.
     const bool started = b.shown.empty() || (e.key && r.mode == 1 && !b.in_document);
+    const bool taken_up = e.key && (r.moved_unseen || r.over_selection || !starts_with(fold(now), fold(b.shown)));
     if (e.key && e.name == "Backspace" && !b.shown.empty()) {
       r.recomposed = true;
-    } else if (started && shown && !(e.key && e.name == "Backspace")) {
-      r.recomposed = false;
+    } else if ((started || taken_up) && shown && !(e.key && e.name == "Backspace")) {
       std::size_t run = 0;
       while (run < b.text.size() && letter(b.text[b.text.size() - 1 - run])) ++run;
-      r.taken_back = b.text.substr(b.text.size() - run);
+      const std::u32string word = b.text.substr(b.text.size() - run);
+      if (started) {
+        r.recomposed = false;
+        r.over_selection = false;
+        r.taken_back = word;
+      } else {
+        r.taken_back += word;
+      }
     }
+    if (e.key && b.selection_given && !e.rejected) r.over_selection = true;
   }
 
+  // (An Escape the session lets through puts nothing: where a text showed
+  // it the word may not stand before the caret, the session has dropped it.)
   void expect_escape_gives_keys(Round& r, const Event& e, const Before& b) {
     if (!e.key || e.name != "Escape" || b.shown.empty() || r.recomposed) return;
+    if (e.action.kind == ZVN_ACTION_PASS) return;
     std::u32string word;
     if (e.action.kind == ZVN_ACTION_COMMIT) {
       word = e.text;
@@ -433,8 +505,9 @@ class HostProperty : public ::testing::Test {
     } else {
       return;
     }
+    const std::set<char32_t> taken_back = both_forms(r.taken_back);
     for (const char32_t c : word) {
-      EXPECT_TRUE(typeable.count(c) || r.document_chars.count(c) || r.taken_back.find(c) != std::u32string::npos)
+      EXPECT_TRUE(typeable.count(c) || r.document_chars.count(c) || taken_back.count(c))
           << "Escape left \"" << utf8(word) << "\", with \"" << utf8(std::u32string(1, c))
           << "\" that was neither typed nor in the document; now \"" << r.host.doc.render() << "\"";
     }
@@ -590,9 +663,12 @@ class HostProperty : public ::testing::Test {
           // by itself. A host that may be late at the next key reports that
           // as a reset, and so does a host that gives the current line:
           // unreported, the change leaves the session knowing text that is
-          // gone, which only the whole text shows.
-          const bool reported = (late_after_any_key(kind) || kind == Host::Line) &&
-                                e.action.kind != ZVN_ACTION_PASS && !e.action.pass_key;
+          // gone, which only the whole text shows. Any host reports a change
+          // to a text that stood before the caret since the session was last
+          // told of the caret: a text a key late could be the same.
+          const bool reported = ((late_after_any_key(kind) || kind == Host::Line) &&
+                                 e.action.kind != ZVN_ACTION_PASS && !e.action.pass_key) ||
+                                r.seen.count(place(utf32(text)));
           both(r, [&](HostLoop& h) {
             h.doc.replace_all(text);
             h.doc.forget();
@@ -689,6 +765,8 @@ class HostProperty : public ::testing::Test {
                   [app](ZvnSession* session) { return zvn_focus_changed(session, app); });
         both(r, [&](HostLoop& h) {
           std::swap(h.doc, &h == &r.host ? r.other : r.twin_other);
+          // Where the field has a selection, the host gives the text before it.
+          h.before_selection = true;
           // A late host gives the text it gave last, for the field it left;
           // having given none, the new field's.
           h.late = h.held.value_or(h.visible());
@@ -717,7 +795,6 @@ class HostProperty : public ::testing::Test {
       if (e.key) lags = lags_behind(e);
       caret = caret || e.rejected;  // the host reset the session
       if (caret && !old_text) {
-        r.seen.clear();
         both(r, [](HostLoop& h) {
           h.late = h.visible();
           h.late_next = false;
@@ -735,9 +812,12 @@ class HostProperty : public ::testing::Test {
       expect_undo_restores(r, e, before);
       // A move nobody reported, and a key typed over a selection whose word
       // the host gave, are shown to the session by the next key's text.
-      if (!unseen && !(e.key && before.selection_given && !e.rejected)) expect_shown(r);
+      const bool shown_at_next_key = unseen || (e.key && before.selection_given && !e.rejected);
+      r.unshown = shown_at_next_key || (r.unshown && !e.key);
+      if (!r.unshown) expect_shown(r);
       expect_twin_agrees(r);
       follow_word(r, e, before);
+      r.moved_unseen = unseen || (r.moved_unseen && !e.key);
       if (e.key && e.name == "Backspace" && before.shown.empty() && *zvn_display_text(s.get()) != '\0' &&
           pick(3) == 0) {
         next.emplace_back("Escape", false);
