@@ -735,7 +735,7 @@ class HostProperty : public ::testing::Test {
         // letter leaves the text as it was, like a text a key late: that
         // host gives the text before it.
         if (const auto word = some_word(host.doc)) {
-          const auto [from, to] = *word;
+          const std::size_t from = word->first, to = word->second;
           typing = utf32(std::string(WORDS[pick(std::size(WORDS))]) + AFTER_WORDS[pick(std::size(AFTER_WORDS))]);
           const bool same = to - from == 1 && !typing.empty() && typing[0] == host.doc.text[from];
           const bool before_selection = !fresh_at_every_key(kind) || same || pick(2) == 0;
