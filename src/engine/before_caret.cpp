@@ -24,22 +24,24 @@ struct TailView {
   bool whole;
 };
 
-TailView tail_of(std::string_view text, bool whole, std::size_t* counted = nullptr) noexcept {
-  // Bytes from the end: a line break is 0A to 0D, C2 85 (U+0085) or
-  // E2 80 A8/A9 (U+2028, U+2029), each seen at its last byte; a byte that
-  // is no continuation byte starts a character.
+// Whether a line break ends right before `end`: 0A to 0D, C2 85 (U+0085)
+// or E2 80 A8/A9 (U+2028, U+2029).
+bool line_break_before(std::string_view text, std::size_t end) noexcept {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (end == 0) return false;
+  const unsigned char b = byte(end - 1);
+  return (b >= 0x0A && b <= 0x0D) || (b == 0x85 && end >= 2 && byte(end - 2) == 0xC2) ||
+         ((b == 0xA8 || b == 0xA9) && end >= 3 && byte(end - 2) == 0x80 && byte(end - 3) == 0xE2);
+}
+
+TailView tail_of(std::string_view text, bool whole, std::size_t* counted = nullptr) noexcept {
+  // Bytes from the end: a line break is seen at its last byte; a byte that
+  // is no continuation byte starts a character.
   std::size_t chars = 0;
   std::size_t last_start = text.size();  // where the last character counted starts
   for (std::size_t at = text.size(); at-- > 0;) {
-    const unsigned char b = byte(at);
-    if (b >= 0x80 && b < 0xC0) {
-      const bool line_break = (b == 0x85 && at >= 1 && byte(at - 1) == 0xC2) ||
-                              ((b == 0xA8 || b == 0xA9) && at >= 2 && byte(at - 1) == 0x80 && byte(at - 2) == 0xE2);
-      if (line_break) return {text.substr(last_start), true};
-      continue;
-    }
-    if (b >= 0x0A && b <= 0x0D) return {text.substr(last_start), true};
+    if (line_break_before(text, at + 1)) return {text.substr(last_start), true};
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
     if (chars == TextBeforeCaret::WINDOW) return {text.substr(last_start), false};
     ++chars;
     last_start = at;
@@ -50,13 +52,8 @@ TailView tail_of(std::string_view text, bool whole, std::size_t* counted = nullp
 
 // Where the current line of a text starts: after its last line break.
 std::size_t line_start(std::string_view text) noexcept {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  for (std::size_t at = text.size(); at-- > 0;) {
-    const unsigned char b = byte(at);
-    if ((b >= 0x0A && b <= 0x0D) || (b == 0x85 && at >= 1 && byte(at - 1) == 0xC2) ||
-        ((b == 0xA8 || b == 0xA9) && at >= 2 && byte(at - 1) == 0x80 && byte(at - 2) == 0xE2)) {
-      return at + 1;
-    }
+  for (std::size_t end = text.size(); end > 0; --end) {
+    if (line_break_before(text, end)) return end;
   }
   return 0;
 }
@@ -75,11 +72,7 @@ bool ends_as(std::string_view state, bool whole, TailView seen) noexcept {
   if (!state.ends_with(seen.text)) return false;
   if (!seen.whole) return true;
   const std::size_t at = state.size() - seen.text.size();
-  if (at == 0) return whole;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(state[i]); };
-  const unsigned char b = byte(at - 1);
-  return (b >= 0x0A && b <= 0x0D) || (b == 0x85 && at >= 2 && byte(at - 2) == 0xC2) ||
-         ((b == 0xA8 || b == 0xA9) && at >= 3 && byte(at - 2) == 0x80 && byte(at - 3) == 0xE2);
+  return at == 0 ? whole : line_break_before(state, at);
 }
 
 // A text read from the host: nothing stands before it when the host had
@@ -133,13 +126,12 @@ bool TextBeforeCaret::apply(std::string& text, bool whole, const Delta& delta) {
 }
 
 // What stood before the caret after the changes (and then the `then`
-// changes), as texts are compared, when it can be told.
-std::optional<TextBeforeCaret::Tail> TextBeforeCaret::applied(std::string_view text, bool whole, const Delta& delta,
-                                                              const Delta* then) {
+// changes), when it can be told.
+std::optional<std::string> TextBeforeCaret::applied(std::string_view text, bool whole, const Delta& delta,
+                                                    const Delta* then) {
   std::string out(text);
   if (!apply(out, whole, delta) || (then && !apply(out, whole, *then))) return std::nullopt;
-  const TailView tail = tail_of(out, whole);
-  return Tail{std::string(tail.text), tail.whole};
+  return out;
 }
 
 // ---- The ring of earlier states -------------------------------------------------------
@@ -389,11 +381,14 @@ Verdict TextBeforeCaret::judge(std::string_view seen_text, bool seen_whole, bool
 // put since it lost track (now) or had put when the previous key came.
 Verdict TextBeforeCaret::judge_lost(std::string_view seen_text, bool seen_whole) {
   const TailView seen{seen_text, seen_whole};
-  const auto shown = [&](const std::optional<Tail>& t) { return t && shows(seen, {t->text, t->whole}); };
-  std::optional<Tail> earlier_fresh_now, earlier_fresh_late, earlier_late_now, earlier_late_late;
+  // What the text may be, each from the text a key earlier (one line, or
+  // all of it) and the session's changes.
+  const auto shown = [&](const std::optional<std::string>& t) {
+    return t && shows(seen, tail_of(*t, earlier_whole_));
+  };
+  std::optional<std::string> earlier_fresh_now, earlier_fresh_late, earlier_late_now, earlier_late_late;
   if (has_earlier_) {
-    const TailView earlier = tail_of(earlier_, earlier_whole_);
-    earlier_fresh_late = Tail{std::string(earlier.text), earlier.whole};
+    earlier_fresh_late = earlier_;
     earlier_fresh_now = applied(earlier_, earlier_whole_, since_read_);
     earlier_late_late = applied(earlier_, earlier_whole_, before_read_);
     earlier_late_now = applied(earlier_, earlier_whole_, before_read_, &since_read_);
@@ -422,16 +417,14 @@ Verdict TextBeforeCaret::judge_lost(std::string_view seen_text, bool seen_whole)
     // with those changes, where the text's own line may hold less, when one
     // reading of that text (fresh or a key late) alone leads to this one, or
     // both lead to the same. Else only the text's line is known.
-    std::string fresh(earlier_);
-    std::string late_then(earlier_);
-    const bool by_fresh = shown(earlier_fresh_now) && apply(fresh, earlier_whole_, since_read_);
-    const bool by_late = shown(earlier_late_now) && apply(late_then, earlier_whole_, before_read_) &&
-                         apply(late_then, earlier_whole_, since_read_);
+    const bool by_fresh = shown(earlier_fresh_now);
+    const bool by_late = shown(earlier_late_now);
     // A reading whose changes are not known is not ruled out.
     const bool fresh_possible = by_fresh || !earlier_fresh_now;
     const bool late_possible = by_late || !earlier_late_now;
-    if ((by_fresh && !late_possible) || (by_late && !fresh_possible) || (by_fresh && by_late && fresh == late_then)) {
-      known_ = by_fresh ? std::move(fresh) : std::move(late_then);
+    if ((by_fresh && !late_possible) || (by_late && !fresh_possible) ||
+        (by_fresh && by_late && *earlier_fresh_now == *earlier_late_now)) {
+      known_ = std::move(by_fresh ? *earlier_fresh_now : *earlier_late_now);
       whole_ = earlier_whole_;
     } else if (now_exact || line_start(known_) == 0) {
       // What the session put, one line, is the end of the text's line.

@@ -142,8 +142,8 @@ class TextBeforeCaret {
   };
 
   static bool apply(std::string& text, bool whole, const Delta& delta);
-  static std::optional<Tail> applied(std::string_view text, bool whole, const Delta& delta,
-                                     const Delta* then = nullptr);
+  static std::optional<std::string> applied(std::string_view text, bool whole, const Delta& delta,
+                                            const Delta* then = nullptr);
   // `seen`: the tail of the text read, as texts are compared.
   Verdict judge(std::string_view seen, bool seen_whole, bool after_change);
   Verdict judge_lost(std::string_view seen, bool seen_whole);
