@@ -46,8 +46,7 @@ std::string_view trailing_word(std::string_view text) noexcept {
   // bytes walked over: an ill-formed sequence ends the word.
   std::size_t start = text.size();
   while (start > 0) {
-    std::size_t at = start - 1;
-    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    const std::size_t at = zvn_text::start_of_last_chars(text.substr(0, start), 1).value_or(0);
     std::size_t pos = at;
     const char32_t c = zvn_text::next_char(text, pos);
     if (pos != start || !(zvn_text::is_alphabetic(c) || zvn_text::combining_class(c) != 0)) break;
