@@ -1,40 +1,40 @@
 // zvn_engine::session::TextBeforeCaret: what the typing session knows stands
 // before the caret, and the one judgement of each text the host gives of it.
-// A host gives that text as it can: fresh before every key, a key late (at
-// some keys or at all), once, only the current line, or never. Each new text
-// is judged once, at the next key, by this record alone; taking a word back,
-// a macro undo and ending a word the text contradicts ask the record and
-// never read the host's text themselves.
+// Taking a word back, a macro undo and ending a word a text contradicts ask
+// this record and never read the host's text themselves.
 //
-// Texts are compared on their current line (what follows the last line
-// break), at most WINDOW characters of it. How a new text is judged:
+// A host gives each text fresh or at most one key late, and reports caret
+// moves and focus changes. So a new text can show only these states, its
+// readings:
+// - now: the state now;
+// - a key late: the state when the previous key came (for a key the
+//   application handled, what stood there when it came); none at the first
+//   key after a caret event;
+// - the old place: at the first key after a caret event or focus change,
+//   however many such events came in a row, the text the host gave last and
+//   the old place's state then and when its last key came.
+// A state known only in part (what the session put since it lost track of
+// the text, or nothing) fits every text that ends with the part it knows;
+// an empty part fits any text. Texts are compared on their current line
+// (what follows the last line break), at most WINDOW characters of it.
 //
-// | the record knows                     | the text                                      | judged        |
-// |---------------------------------------|-----------------------------------------------|---------------|
-// | anything                              | given before the session's latest change      | older         |
-// | nothing, since a caret event          | given before it, or shows the text the host   | old place     |
-// |                                       | gave last or a state of the old place         |               |
-// |                                       | any other                                     | current       |
-// | the state                             | shows it                                      | current       |
-// |                                       | shows an earlier state                        | older         |
-// |                                       | any other                                     | contradicting |
-// | the state before a key the            | shows a state since that key came             | unproven      |
-// | application handled, after a          | any other                                     | current       |
-// | current text                          |                                               |               |
-// | only what the session put since it    | shows that, and not what the session knew     | current       |
-// | lost track (after an old-place or     | when the previous key came (what a text a key |               |
-// | unproven text, or a change unseen)    | late shows)                                   |               |
-// |                                       | any other                                     | unproven      |
+// | the new text                                | verdict       | what the record knows then                     |
+// |---------------------------------------------|---------------|------------------------------------------------|
+// | given before the latest caret event         | OldPlace      | what it knew                                   |
+// | given before the session's latest change    | Older         | what it knew                                   |
+// | fits the old place                          | OldPlace      | what it knew                                   |
+// | fits now, not a key late                    | Current       | the state, from the text                       |
+// | fits a key late, not now                    | Older         | the state: the text and the change since       |
+// | fits now and a key late                     | Unproven      | what it knew                                   |
+// | fits no reading                             | Contradicting | the state, from the text                       |
 //
-// Current: a word may be taken back from it, and the record knows the state
-// from it. Older: the session goes on from what it knows. Old place and
-// unproven: nothing is taken back, and the record knows no state until a
-// current text comes. Contradicting: the caret moved or the text changed
-// unreported (a click, a selection typed over); the word in progress ends
-// without deleting anything, and the text is taken as current.
+// Current: a word may be taken back from the text. Older, Unproven and
+// OldPlace: nothing is taken back and the word in progress goes on.
+// Contradicting: the caret moved or the text changed unreported (a click, a
+// selection typed over, a text older than a key); the word in progress ends
+// as it stands, nothing deleted, and a word may be taken back from the text.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,20 +49,23 @@ enum class Verdict : std::uint8_t {
   None,  // no new text, or the host has none
   Current,
   Older,
-  OldPlace,
   Unproven,
+  OldPlace,
   Contradicting,
 };
 
 class TextBeforeCaret {
  public:
-  // Characters of the host's text read and compared at a time.
+  // The size limits, in characters. A host's text is read and compared on
+  // at most WINDOW of them; the state keeps at least KEEP of them, more
+  // where the session's latest change is longer.
   static constexpr std::size_t WINDOW = 25;
+  static constexpr std::size_t KEEP = 64;
 
   explicit TextBeforeCaret(const ports::SurroundingText& host) noexcept : host_(&host) {}
 
-  // The caret moved or the focus changed: what the session knew, and the
-  // texts the host gave, describe the old place.
+  // The caret moved or the focus changed: what the record knew describes
+  // the old place.
   void caret_moved();
   // At each key, before it is handled: judges the host's text if it gave a new one.
   Verdict at_key();
@@ -74,120 +77,73 @@ class TextBeforeCaret {
   // The session deleted this many characters before the caret.
   void removed(std::size_t chars);
   // The session relies on the text before the caret ending with this word
-  // (brought back after the separator the application deleted): where it
-  // knows no more of the text, it knows that much.
+  // (brought back after the separator the application deleted).
   void relies_on(std::string_view word);
   // A key the application handles itself (a Backspace passed on, Escape,
   // navigation, a shortcut) may have changed the text unseen.
   void changed_unseen();
 
-  // The host's text, when it was judged current at this key (or taken as
-  // current) and the session changed nothing since.
+  // The host's text, when it was judged current (or contradicting) at this
+  // key and the session changed nothing since.
   std::optional<std::string_view> current() const;
-  // Whether that text is the first current one since the record lost track
-  // (a caret event, a key handled unseen): it may show that a word the
-  // session thinks stands before the caret does not.
-  bool regained() const noexcept { return current_ && regained_; }
-  // Whether the text read at this key does not show what the session put
-  // since it lost track, and nothing tells whether it is a key late: what
-  // the session put there, a word in progress among it, may be gone.
-  bool put_unshown() const noexcept { return put_unshown_; }
   // The last characters before the caret, when the record knows the state
-  // and it ends with `text` once both are in `form`.
+  // from a text of the host's and it ends with `text` once both are in `form`.
   std::optional<std::string> known_ending(std::string_view text, ports::UnicodeForm form) const;
 
- private:
-  enum class Trust : std::uint8_t {
-    Nothing,  // nothing known since a caret event; `ring_` holds the old place
-    Known,    // `known_` stands before the caret; `ring_` holds earlier states
-    Unseen,   // a key the application handled changed it; `ring_` holds the states since the key came
-    Lost,     // only `known_`, what the session put since, ends the text before the caret
-  };
-
-  // A state as texts are compared with it: its current line, at most WINDOW
-  // characters of it, and whether that is the whole line.
+  // A state's current line as texts are compared: at most WINDOW characters
+  // of it, and whether they are all there is to compare (the line starts
+  // there, or WINDOW characters are known) or only its known end.
   struct Tail {
     std::string text;
-    bool whole = false;
+    bool exact = false;
+    bool fitted_by(std::string_view seen) const noexcept;
   };
 
-  // The session's changes over a stretch: characters removed from what
-  // stood before it, then a text put. Not known across an unseen change.
-  struct Delta {
+ private:
+  // The state: its last characters (the latest change whole, KEEP more).
+  struct State {
+    std::string text;
+    std::size_t chars = 0;
+    bool whole = false;  // nothing stands before `text`
+    bool read = false;   // it rests on a text the host gave, not only on what the session put
+    Tail tail() const;
+    void add(std::string_view more, std::size_t keep);
+    bool remove(std::size_t n);
+  };
+
+  // The session's change since the key came: characters removed from what
+  // stood then, and a text put; unknown after a change it could not see.
+  struct Change {
     std::size_t removed = 0;
     std::string put;
-    bool valid = true;
+    std::size_t put_chars = 0;
+    bool known = true;
     void add(std::string_view text);
     void remove(std::size_t chars);
-    void restart() noexcept;
   };
 
-  // Earlier states the host's text may still show, oldest first overwritten,
-  // each numbered as it came.
-  class Ring {
-   public:
-    void push(std::string_view text, bool whole);
-    // Takes the tail's text, giving back a buffer to reuse.
-    void push(Tail& tail);
-    void clear() noexcept { size_ = 0; }
-    // How many states came so far.
-    std::uint64_t pushed() const noexcept { return pushed_; }
-    // Whether a text's tail shows one of the states numbered `from` on.
-    bool shown_in(std::string_view seen, bool seen_whole, std::uint64_t from = 0) const;
-
-   private:
-    std::array<Tail, 8> tails_;
-    std::uint64_t pushed_ = 0;
-    std::size_t size_ = 0;
+  // The readings of the place the caret left.
+  struct OldPlace {
+    std::optional<Tail> now, late, given;
+    bool fitted_by(std::string_view seen) const noexcept;
   };
 
-  static bool apply(std::string& text, bool whole, const Delta& delta);
-  static std::optional<std::string> applied(std::string_view text, bool whole, const Delta& delta,
-                                            const Delta* then = nullptr);
-  // `seen`: the tail of the text read, as texts are compared.
-  Verdict judge(std::string_view seen, bool seen_whole, bool after_change);
-  Verdict judge_lost(std::string_view seen, bool seen_whole);
-  void adopt();
-  void settle_key_start();
+  Verdict judge(std::string_view seen, bool seen_whole, std::uint64_t given);
+  void know(std::string_view seen, bool seen_whole);
   void lose_track();
   void mark_change();
 
   const ports::SurroundingText* host_;
-  Trust trust_ = Trust::Nothing;
-  std::string known_;
-  bool whole_ = false;  // known_ starts where the text starts
-  // Known: the states when earlier keys came. Nothing: the old place's
-  // states and texts. Unseen: also the state the key left.
-  Ring ring_;
-  std::string text_;  // the host's text read last
-  bool text_whole_ = false;
-  std::size_t text_line_ = 0;  // where its current line starts
-  // The text read a key earlier, when there was one: with no state known,
-  // what the text now may be follows from it and the session's changes
-  // since it was read, and between the read before it and it.
-  std::string earlier_;
-  bool earlier_whole_ = false;
-  bool has_earlier_ = false;
-  bool has_text_ = false;
-  Delta since_read_;
-  Delta before_read_;
-  std::uint64_t key_ = 0;
-  bool keyed_ = false;  // a key came since the last caret event
-  std::uint64_t read_key_ = 0;  // the key text_ was read at; 0: none
-  bool current_ = false;      // text_ judged current, and nothing changed since
-  bool key_current_ = false;  // so when this key came
-  bool regained_ = false;     // text_ made the record trust again
-  bool put_unshown_ = false;
+  State now_;
+  Tail key_start_;       // the state when this key came: what a text a key late shows at the next
+  Change since_key_;
+  bool keyed_ = false;   // a key came since the latest caret event
+  std::optional<OldPlace> old_;
+  std::string text_;     // the host's text read last
+  bool current_ = false;  // text_ judged current, and nothing changed since
   std::uint64_t read_at_ = 0;     // the host's count of texts when text_ was read
-  std::uint64_t changed_at_ = 0;  // the count at the latest change or caret event
-  // What the session knew of the text when the previous key came: what a
-  // text given at this key a key late shows. And the number of the ring's
-  // first state since this key came.
-  Tail key_start_;
-  bool key_start_known_ = false;
-  bool key_start_full_ = false;  // the whole state, not only what the session put since it lost track
-  bool key_start_raw_ = false;   // the state's last bytes, not yet cut to its tail
-  std::uint64_t key_states_ = 0;
+  std::uint64_t moved_at_ = 0;    // the count at the latest caret event
+  std::uint64_t changed_at_ = 0;  // the count at the session's latest change
 };
 
 }  // namespace zvn_engine::session

@@ -95,11 +95,7 @@ ImeSession::ImeSession(Ports ports_, OutputMode output_mode_)
 
 Action ImeSession::process_key(const KeyEvent& event) {
   separator_back = false;
-  const Verdict verdict = before_caret.at_key();
-  if (verdict == Verdict::Contradicting || before_caret.put_unshown() ||
-      (before_caret.regained() && !word_before(*before_caret.current()))) {
-    overtaken();
-  }
+  if (before_caret.at_key() == Verdict::Contradicting) overtaken();
   Action action = key_road(event);
   note_action(action, &event);
   return action;
@@ -271,16 +267,6 @@ void ImeSession::overtaken() {
   last_word.reset();
   history.clear();
   clear_off_buffer();
-}
-
-// Whether the word the session shows in the document stands at the end of a
-// current text (all of it, or as much as the text holds); a word shown as
-// preedit, or none, is not in the text.
-bool ImeSession::word_before(std::string_view text) const {
-  if (keys.empty() || (output_mode == OutputMode::Preedit && !committed_word)) return true;
-  const std::string word = display();
-  if (text.size() >= word.size()) return text.ends_with(word);
-  return zvn_text::char_count(text) >= TextBeforeCaret::WINDOW && std::string_view(word).ends_with(text);
 }
 
 // The keys as typed; for a word taken back from the document, its text

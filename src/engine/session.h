@@ -283,7 +283,6 @@ struct ImeSession {
   void note_action(const Action& action, const KeyEvent* event);
   void note_key_delivered(const KeyEvent& event);
   void overtaken();
-  bool word_before(std::string_view text) const;
   Action end_word_and_pass(Lapse lapse);
   Action off_key(const KeyEvent& event);
   void clear_off_buffer() noexcept;

@@ -41,6 +41,7 @@ struct Case {
   std::vector<std::string> script;
   Verdict last;          // the judgement at the last key
   const char* current;   // the text a word may be taken back from then, or nullptr
+  const char* knows;     // what the record then knows the text ends with, or nullptr: nothing
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -64,53 +65,81 @@ Verdict run(Host& host, TextBeforeCaret& record, const std::vector<std::string>&
   return last;
 }
 
+const std::string LONG_X(30, 'x');
+
+// One group of cases for each line of the header's table, in its order.
 const Case CASES[] = {
-    // Nothing known since a caret event.
-    {"first_text_is_current", {"=xin", "k"}, Verdict::Current, "xin"},
-    {"text_of_the_new_place", {"=Hôm nay", "c", "=xin chao", "k"}, Verdict::Current, "xin chao"},
-    {"text_given_before_the_caret_event", {"=xin chao", "c", "k"}, Verdict::OldPlace, nullptr},
-    {"old_place_text_given_again", {"=xin chao", "c", "=xin chao", "k"}, Verdict::OldPlace, nullptr},
-    {"old_place_state", {"=xin", "k", "+ a", "c", "=xin a", "k"}, Verdict::OldPlace, nullptr},
-    {"old_place_state_a_key_earlier", {"=xin", "k", "+ a", "k", "+b", "c", "=xin a", "k"}, Verdict::OldPlace, nullptr},
-    {"changed_before_any_text", {"c", "+ab", "=xab", "k"}, Verdict::Unproven, nullptr},
+    // Given before the latest caret event.
+    {"given_before_the_caret_event", {"=xin chao", "c", "k"}, Verdict::OldPlace, nullptr, nullptr},
+    {"given_before_the_caret_event_after_keys", {"=xin", "k", "+ a", "=xin a", "c", "k"}, Verdict::OldPlace,
+     nullptr, nullptr},
 
-    // The state known.
-    {"shows_the_state", {"=xin", "k", "+ a", "=xin a", "k"}, Verdict::Current, "xin a"},
-    {"shows_an_earlier_state", {"=xin", "k", "+ a", "=xin", "k"}, Verdict::Older, nullptr},
-    {"given_before_the_latest_change", {"=xin", "k", "=xin", "+a", "k"}, Verdict::Older, nullptr},
-    {"given_once", {"=xin", "k", "+a", "k"}, Verdict::None, nullptr},
-    {"nothing_changed_since", {"=xin", "k", "k"}, Verdict::None, "xin"},
-    {"contradicts_the_state", {"=xin chao ", "k", "+viêt", "=xin chao", "k"}, Verdict::Contradicting, "xin chao"},
-    {"no_text_at_all", {"=xin", "k", "+a", "~", "k"}, Verdict::None, nullptr},
-    {"deleted_to_the_start_of_a_whole_text", {"=abc", "k", "-3", "=", "k"}, Verdict::Current, ""},
-    {"deleted_past_what_is_known", {"=" + std::string(30, 'x'), "k", "-25", "=" + std::string(5, 'x'), "k"},
-     Verdict::Unproven, nullptr},
+    // Given before the session's latest change.
+    {"given_before_the_latest_change", {"=xin", "k", "=xin", "+a", "k"}, Verdict::Older, nullptr, "xina"},
 
-    // A key the application handled after a current text.
-    {"shows_the_keys_effect", {"=xin chao", "k", "u", "=xin cha", "k"}, Verdict::Current, "xin cha"},
-    {"same_as_before_the_key", {"=xin chao", "k", "u", "=xin chao", "k"}, Verdict::Unproven, nullptr},
-    {"what_the_session_put_for_the_key", {"=A1", "k", "+fk", "u", "=A1fk", "k"}, Verdict::Unproven, nullptr},
-    {"a_state_before_the_key_came", {"=xin", "k", "+ ", "=xin ", "k", "u", "=xin", "k"}, Verdict::Current, "xin"},
-    {"nothing_given_after_the_key", {"=xin chao", "k", "u", "k"}, Verdict::None, nullptr},
-    {"after_an_older_text", {"=xin", "k", "+a", "=xin", "k", "u", "=xi", "k"}, Verdict::Unproven, nullptr},
-
-    // Only what the session put since it lost track.
-    {"shows_what_was_put_not_the_previous_key", {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k", "+t", "=xinst", "k"},
-     Verdict::Current, "xinst"},
-    {"a_key_late", {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k", "+t", "=xins", "k"}, Verdict::Unproven,
+    // Fits the old place: at the first key after caret events, however many.
+    {"old_place_text_given_again", {"=xin chao", "c", "=xin chao", "k"}, Verdict::OldPlace, nullptr, nullptr},
+    {"old_place_state", {"=xin", "k", "+ a", "c", "=xin a", "k"}, Verdict::OldPlace, nullptr, nullptr},
+    {"old_place_state_a_key_late", {"=xin", "k", "+ a", "k", "+b", "c", "=xin a", "k"}, Verdict::OldPlace, nullptr,
      nullptr},
-    {"the_first_key_after", {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k"}, Verdict::Unproven, nullptr},
-    {"a_doubled_key", {"=xin", "k", "u", "=xin", "k", "+s", "=xs", "k", "+s", "=xss", "k"}, Verdict::Unproven,
+    {"old_place_after_nine_caret_events",
+     {"=xin", "k", "+ a", "k", "+b", "c", "c", "c", "c", "c", "c", "c", "c", "c", "=xin a", "k"}, Verdict::OldPlace,
+     nullptr, nullptr},
+    {"old_place_unknown_after_a_key_handled_there", {"=xin", "k", "u", "c", "=abc", "k"}, Verdict::OldPlace, nullptr,
      nullptr},
 
-    // Only the current line counts.
-    {"current_line", {"=", "k", "+xin\nchao", "=chao", "k"}, Verdict::Current, "chao"},
+    // Fits now, not a key late.
+    {"first_text", {"=xin", "k"}, Verdict::Current, "xin", "xin"},
+    {"text_of_the_new_place", {"=Hôm nay", "c", "=xin chao", "k"}, Verdict::Current, "xin chao", "xin chao"},
+    {"old_place_only_at_the_first_key", {"=xin", "k", "+ab", "c", "=new", "k", "+d", "=xin abd", "k"},
+     Verdict::Contradicting, "xin abd", "xin abd"},
+    {"shows_the_state", {"=xin", "k", "+ a", "=xin a", "k"}, Verdict::Current, "xin a", "xin a"},
+    {"nothing_changed_since_the_previous_key", {"=xin", "k", "=xin", "k"}, Verdict::Current, "xin", "xin"},
+    {"shows_what_was_put_at_the_new_place", {"c", "+ab", "=xab", "k"}, Verdict::Current, "xab", "xab"},
+    {"shows_the_keys_effect", {"=xin chao", "k", "u", "=xin cha", "k"}, Verdict::Current, "xin cha", "xin cha"},
+    {"shows_what_was_put_for_the_key", {"=A1", "k", "+fk", "u", "=A1fk", "k"}, Verdict::Current, "A1fk", "A1fk"},
+    {"shows_what_was_put_since_track_was_lost",
+     {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k", "+t", "=xinst", "k"}, Verdict::Current, "xinst", "xinst"},
+    {"deleted_to_the_start_of_a_whole_text", {"=abc", "k", "-3", "=", "k"}, Verdict::Current, "", nullptr},
+    {"deleted_past_what_is_known", {"=" + LONG_X, "k", "-25", "=xxxxx", "k"}, Verdict::Current, "xxxxx", "xxxxx"},
+    {"current_line", {"=", "k", "+xin\nchao", "=chao", "k"}, Verdict::Current, "chao", "xin\nchao"},
     {"current_line_of_a_longer_text", {"=", "k", "+xin\nchao", "=other\nchao", "k"}, Verdict::Current,
-     "other\nchao"},
-    {"current_line_after_u2028", {"=", "k", "+xin\u2028chao", "=chao", "k"}, Verdict::Current, "chao"},
+     "other\nchao", "xin\nchao"},
+    {"current_line_after_u2028", {"=", "k", "+xin\u2028chao", "=chao", "k"}, Verdict::Current, "chao", "chao"},
     {"current_line_after_u0085", {"=", "k", "+xin\u0085chao", "=khác\u0085chao", "k"}, Verdict::Current,
-     "khác\u0085chao"},
-    {"empty_line_after_a_line_break", {"=ab", "k", "+ok\n", "=", "k"}, Verdict::Current, ""},
+     "khác\u0085chao", "chao"},
+    {"empty_line_after_a_line_break", {"=ab", "k", "+ok\n", "=", "k"}, Verdict::Current, "", "abok\n"},
+
+    // Fits a key late, not now: the state is that text with the change since.
+    {"shows_the_state_when_the_previous_key_came", {"=xin", "k", "+ a", "=xin", "k"}, Verdict::Older, nullptr,
+     "xin a"},
+    {"a_key_late_after_track_was_lost", {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k", "+t", "=xins", "k"},
+     Verdict::Older, nullptr, "xinst"},
+    {"first_text_after_the_word_began", {"k", "+c", "k", "+h", "k", "+a", "k", "+o", "=X cha", "k"}, Verdict::Older,
+     nullptr, "X chao"},
+    {"a_key_late_after_a_deletion", {"=xin", "k", "+ ab", "k", "-1", "+c", "=xin ab", "k"}, Verdict::Older, nullptr,
+     "xin ac"},
+
+    // Fits now and a key late.
+    {"same_as_before_the_key_the_application_handled", {"=xin chao", "k", "u", "=xin chao", "k"}, Verdict::Unproven,
+     nullptr, nullptr},
+    {"ends_with_what_was_put_after_nothing_known", {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k"},
+     Verdict::Unproven, nullptr, nullptr},
+
+    // Fits no reading.
+    {"contradicts_the_state", {"=xin chao ", "k", "+viêt", "=xin chao", "k"}, Verdict::Contradicting, "xin chao",
+     "xin chao"},
+    {"older_than_the_previous_key",
+     {"=xin ", "k", "+b", "=xin b", "k", "+o", "=xin bo", "k", "-1", "+ô", "=xin b", "k"}, Verdict::Contradicting,
+     "xin b", "xin b"},
+    {"another_form_than_the_sessions", {"=tie", "k", "-1", "+ê", "=tie\u0302", "k"}, Verdict::Contradicting,
+     "tie\u0302", "tie\u0302"},
+    {"shorter_than_what_was_put", {"k", "+abc", "k", "+d", "=cd", "k"}, Verdict::Contradicting, "cd", "cd"},
+
+    // No new text.
+    {"given_once", {"=xin", "k", "+a", "k"}, Verdict::None, nullptr, "xina"},
+    {"no_text_at_all", {"=xin", "k", "+a", "~", "k"}, Verdict::None, nullptr, "xina"},
+    {"nothing_changed_since_the_text", {"=xin", "k", "k"}, Verdict::None, "xin", "xin"},
 };
 
 class Judgement : public ::testing::TestWithParam<Case> {};
@@ -126,6 +155,15 @@ TEST_P(Judgement, OfTheLastText) {
   } else {
     ASSERT_TRUE(current);
     EXPECT_EQ(*current, GetParam().current);
+  }
+  // What the record knows: the state, from where it starts, or nothing.
+  if (GetParam().knows == nullptr) {
+    EXPECT_FALSE(record.known_ending("x", UnicodeForm::NFC));
+    EXPECT_FALSE(record.known_ending("n", UnicodeForm::NFC));
+  } else {
+    const std::string knows = GetParam().knows;
+    EXPECT_EQ(record.known_ending(knows, UnicodeForm::NFC), knows);
+    EXPECT_FALSE(record.known_ending("x" + knows, UnicodeForm::NFC));
   }
 }
 
@@ -165,18 +203,6 @@ TEST_F(Record, KnowsHowTheTextEnds) {
   EXPECT_EQ(record.known_ending("by the\nway\n", UnicodeForm::NFC), "by the\nway\n");
 }
 
-// Trusted again on the empty line after a line break the session put, the
-// record knows only that line while the text a key earlier may have been
-// late: the text does not show what stood before the break.
-TEST_F(Record, KnowsOnlyTheLineATextShows) {
-  EXPECT_EQ(run(host, record, {"+n", "=Xin", "k", "+\n", "=Xinn\n", "k"}), Verdict::Current);
-  EXPECT_FALSE(record.known_ending("Xin\n", UnicodeForm::NFC));
-  EXPECT_FALSE(record.known_ending("n\n", UnicodeForm::NFC));
-  // Then what the session puts is known on that line.
-  run(host, record, {"+ab"});
-  EXPECT_EQ(record.known_ending("ab", UnicodeForm::NFC), "ab");
-}
-
 // A long run of what the session put is cut to its last characters: the
 // end still holds, what went is no longer known, and a text from the host
 // is still judged on it.
@@ -192,6 +218,22 @@ TEST_F(Record, CutsALongText) {
   // A different text whose window ends the same way is the same as far as
   // anything can tell; one a character short is not.
   EXPECT_EQ(run(host, record, {"+a", "=" + typed, "k"}), Verdict::Older);
+}
+
+// A change longer than what the record keeps before it is kept whole: a long
+// macro expansion can be undone after a long text.
+TEST_F(Record, KeepsTheLatestChangeWhole) {
+  std::string typed;
+  for (int i = 0; i < 85; ++i) typed += "abcd ";
+  std::string expansion;
+  for (int i = 0; i < 14; ++i) expansion += "Số 1, ";
+  expansion += " ";
+  // Each key's text given fresh before the next.
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    EXPECT_NE(run(host, record, {"=" + typed.substr(0, i), "k", "+" + typed.substr(i, 1)}), Verdict::Contradicting);
+  }
+  run(host, record, {"=" + typed, "k", "-4", "+" + expansion});
+  EXPECT_EQ(record.known_ending(expansion, UnicodeForm::NFC), expansion);
 }
 
 }  // namespace
