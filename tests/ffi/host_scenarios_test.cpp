@@ -3,6 +3,7 @@
 // applied to the document, and the document expected at the end. Rows come
 // in pairs where they can: a text the engine must leave alone, and beside
 // it the edit the engine is meant to make.
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,7 +26,10 @@ namespace {
 // "<@before-selection>" has the host give the text before a selection;
 // "<@focus=TEXT>" moves the focus to a field holding TEXT; "<@app=TEXT>"
 // is the application replacing its whole text (caret at '|', else at the
-// end). Any other step is typed key by key.
+// end); "<@feed=none>" and "<@feed=late>" change how the host gives its
+// text from the next key on, "<@late-two-in-three>" has it give the text a
+// key late before two keys in three and nothing before the first of each three;
+// "<@give=TEXT>" gives TEXT once. Any other step is typed key by key.
 struct Scenario {
   const char* name;
   std::int32_t mode;  // 1 replace, 0 preedit
@@ -335,6 +339,45 @@ const Scenario SCENARIOS[] = {
      {"btw", "<#A>", "<Up>", "<Down>", "<Backspace>"}, "by the way"},
     {"no_macro_undo_after_the_caret_left_the_line", REP, BTW, "", FRESH,
      {"btw", "<#A>", "<Up>", "<Down>", "<Backspace>"}, "by the way"},
+
+    // A host whose text comes a key late, from the first key or before some
+    // keys only: each text fits the state when the previous key came, and
+    // typing comes out as with no text at all.
+    {"late_from_the_first_key", REP, nullptr, "X ", NONE, {"M", "<@feed=late>", "aaux dongf "}, "X Mẫu dòng "},
+    {"late_from_the_first_key_preedit", PRE, nullptr, "X ", NONE, {"M", "<@feed=late>", "aaux dongf "},
+     "X Mẫu dòng "},
+    {"late_before_two_keys_in_three", REP, nullptr, "X ", NONE,
+     {"<@late-two-in-three>", "xin chaof tieengs Vieetj "}, "X xin chào tiếng Việt "},
+    {"late_before_two_keys_in_three_preedit", PRE, nullptr, "X ", NONE,
+     {"<@late-two-in-three>", "xin chaof tieengs Vieetj "}, "X xin chào tiếng Việt "},
+    {"first_text_after_the_word_began", REP, nullptr, "X ", NONE, {"chao", "<@give=X cha>", "f"}, "X chào"},
+    // However many caret events or focus changes come in a row, a text a key
+    // late at the next key is the old place's: nothing is taken back from it.
+    {"old_place_after_eight_resets", REP, nullptr, "Hello world, ", LATE,
+     {"dang", "<@move=Hello>", "<@reset>", "<@reset>", "<@reset>", "<@reset>", "<@reset>", "<@reset>", "<@reset>",
+      "<@reset>", "d"},
+     "Hellod| world, dang"},
+    {"old_field_after_nine_focus_changes", REP, nullptr, "", LATE,
+     {"dang", "<@focus=khac >", "<@focus=dang>", "<@focus=khac >", "<@focus=dang>", "<@focus=khac >", "<@focus=dang>",
+      "<@focus=khac >", "<@focus=dang>", "<@focus=khac >", "d"},
+     "khac d"},
+    // A text older than the previous key's state is a move nobody reported:
+    // the word ends as it stands.
+    {"text_two_keys_old", REP, nullptr, "", FRESH, {"xin boo", "<@click=xin b>", "o"}, "xin bo|ô"},
+    // A long expansion after a long text is undone.
+    {"long_macro_undone_after_a_long_text", REP,
+     R"({"macros":{"ctyy":"Công ty Trách nhiệm hữu hạn Một thành viên Phát triển Phần mềm, số 12 đường Trần Hưng Đạo, Hà Nội"}})",
+     "", FRESH,
+     {"xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao ",
+      "xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao ",
+      "xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao ",
+      "xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao ",
+      "xin chao xin chao xin chao xin ", "ctyy ", "<Backspace>"},
+     "xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao "
+     "xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao "
+     "xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao "
+     "xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao "
+     "xin chao xin chao xin chao xin ctyy "},
 };
 
 void PrintTo(const Scenario& sc, std::ostream* os) { *os << sc.name; }
@@ -346,6 +389,12 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
   Session s = new_session(sc.config, sc.mode);
   ASSERT_NE(s, nullptr);
   HostLoop host(s.get(), Document::parse(sc.document), sc.feed);
+  // Keys counted from "<@late-two-in-three>", while it holds.
+  std::optional<std::size_t> two_in_three;
+  const auto press = [&](const std::string& name) {
+    if (two_in_three) host.feed = (*two_in_three)++ % 3 == 0 ? Feed::None : Feed::Late;
+    host.press(name);
+  };
   for (const std::string& step : sc.steps) {
     SCOPED_TRACE(step);
     if (step.size() > 2 && step.front() == '<' && step.back() == '>') {
@@ -381,12 +430,18 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
       } else if (inner.rfind("@app=", 0) == 0) {
         host.doc.replace_all(inner.substr(5));
         host.caught_up();
+      } else if (inner == "@feed=none" || inner == "@feed=late") {
+        host.feed = inner == "@feed=none" ? Feed::None : Feed::Late;
+      } else if (inner == "@late-two-in-three") {
+        two_in_three = 0;
+      } else if (inner.rfind("@give=", 0) == 0) {
+        zvn_set_surrounding_text(s.get(), inner.substr(6).c_str());
       } else {
         ASSERT_NE(inner[0], '@') << "unknown event";
-        host.press(inner);
+        press(inner);
       }
     } else {
-      host.type(step);
+      for (const char32_t c : utf32(step)) press(utf8(std::u32string(1, c)));
     }
     ASSERT_FALSE(HasFatalFailure()) << "document: \"" << host.doc.render() << "\"";
     // The word the session shows is where the document or the preedit area
