@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,7 +202,11 @@ std::string printable(const std::string& text) {
 
 std::string args_text(const std::vector<std::string>& args) {
   std::string s;
-  for (const auto& a : args) s += "[" + printable(a) + "] ";
+  for (const auto& a : args) {
+    s += '[';
+    s += printable(a);
+    s += "] ";
+  }
   return s;
 }
 
@@ -527,12 +533,20 @@ class FileFailureTable : public TempDir, public ::testing::WithParamInterface<Fi
 
 TEST_P(FileFailureTable, EndsWithMessageAndStatus) {
   const FileFailure& f = GetParam();
-  if (f.err.find("Permission denied") != std::string::npos && geteuid() == 0) {
-    GTEST_SKIP() << "root reads files whatever their mode";
-  }
   fs::create_directory(dir_ / "adir");
-  write_bytes(dir_ / "locked", "x");
-  fs::permissions(dir_ / "locked", fs::perms::none);
+  // An unreadable file that stays unreadable for root, who reads a file
+  // whatever its mode: a socket, which open() refuses to everyone as it
+  // refuses a file whose mode forbids reading. (A directory opens and fails
+  // only when read: the adir case.)
+  const std::string socket_path = (dir_ / "socket").string();
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(sock);
   write_bytes(dir_ / "in.txt", "a");
   Invocation r;
   r.cwd = dir_;
@@ -552,8 +566,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileFailure{{"--case", "foo", "--file", "missing"}, 1,
                     "Không đọc được missing: No such file or directory (os error 2)\n"},
         FileFailure{{"--file", "adir"}, 1, "Không đọc được adir: Is a directory (os error 21)\n"},
-        FileFailure{{"--file", "./adir/../locked"}, 1,
-                    "Không đọc được ./adir/../locked: Permission denied (os error 13)\n"},
+        FileFailure{{"--file", "./adir/../socket"}, 1,
+                    "Không đọc được ./adir/../socket: No such device or address (os error 6)\n"},
         FileFailure{{"--file", "in.txt", "-o", "nodir/out.txt"}, 1,
                     "Không ghi được nodir/out.txt: No such file or directory (os error 2)\n"},
         FileFailure{{"--text", "a", "--output", "adir"}, 1,

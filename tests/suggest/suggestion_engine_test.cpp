@@ -205,7 +205,8 @@ TEST(SuggestionEngine, BulkFoldAgreesWithFoldKeyForEveryLatinLetter) {
   std::vector<std::string> words;
   auto add_range = [&](char32_t from, char32_t to) {
     for (char32_t c = from; c < to; ++c) {
-      words.push_back("Q" + zvn_text::encode_utf8(c) + "ả" + zvn_text::encode_utf8(c));
+      const std::string letter = zvn_text::encode_utf8(c);
+      words.push_back("Q" + letter + "ả" + letter);
     }
   };
   add_range(0x80, 0x250);
