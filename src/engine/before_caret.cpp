@@ -28,7 +28,24 @@ struct LineTail {
   bool exact = false;
 };
 
-LineTail line_tail(std::string_view text, bool whole) noexcept {
+// Whether a text's tail (`line`: it starts its line) shows a state the record
+// knows the last characters of (`whole`: nothing stands before them): the
+// same tail where those characters tell it, else ending with all of them.
+// Compares bytes only, without walking back over the state.
+bool shows(std::string_view seen, bool line, std::string_view state, bool whole) noexcept {
+  if (state.ends_with(seen)) {
+    const std::size_t at = state.size() - seen.size();
+    return !line || at == 0 || line_break_before(state, at);
+  }
+  // A state shorter than the tail, with no line break and fewer than WINDOW
+  // characters, tells the tail only where nothing stands before it.
+  return !whole && seen.size() > state.size() && seen.ends_with(state);
+}
+
+// A host's text is all there is where it holds fewer characters than asked for.
+enum class Start : std::uint8_t { Unknown, Whole, HostText };
+
+LineTail line_tail(std::string_view text, Start start) noexcept {
   std::size_t chars = 0;
   std::size_t last_start = text.size();  // where the last character counted starts
   for (std::size_t at = text.size(); at-- > 0;) {
@@ -38,7 +55,20 @@ LineTail line_tail(std::string_view text, bool whole) noexcept {
     ++chars;
     last_start = at;
   }
-  return {text, whole, whole};
+  const bool whole = start == Start::Whole || (start == Start::HostText && chars < TextBeforeCaret::WINDOW);
+  return {text, whole, whole || chars == TextBeforeCaret::WINDOW};
+}
+
+LineTail line_tail(std::string_view text, bool whole) noexcept {
+  return line_tail(text, whole ? Start::Whole : Start::Unknown);
+}
+
+// The last bytes of a text, enough for more characters than a tail holds.
+std::string_view last_bytes(std::string_view text) noexcept {
+  constexpr std::size_t KEEP_BYTES = 4 * (TextBeforeCaret::WINDOW + 1);
+  std::size_t from = text.size() > KEEP_BYTES ? text.size() - KEEP_BYTES : 0;
+  while (from > 0 && from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
+  return text.substr(from);
 }
 
 // Whether a text seen shows a state: all of it where the state is known
@@ -53,15 +83,16 @@ bool fits(std::string_view seen, std::string_view state, bool exact) noexcept {
 
 bool TextBeforeCaret::Tail::fitted_by(std::string_view seen) const noexcept { return fits(seen, text, exact); }
 
-void TextBeforeCaret::State::add(std::string_view more, std::size_t keep) {
+void TextBeforeCaret::State::add(std::string_view more, std::string_view latest) {
   text += more;
   chars += zvn_text::char_count(more);
-  // Cut now and then, never into what must be kept.
-  if (chars > 2 * keep) {
-    text.erase(0, zvn_text::start_of_last_chars(text, keep).value_or(0));
-    chars = keep;
-    whole = false;
-  }
+  // Cut now and then, never into the latest change.
+  if (chars <= 2 * KEEP) return;
+  const std::size_t keep = std::max(KEEP, zvn_text::char_count(latest));
+  if (chars <= 2 * keep) return;
+  text.erase(0, zvn_text::start_of_last_chars(text, keep).value_or(0));
+  chars = keep;
+  whole = false;
 }
 
 // False when the removal runs past what is known.
@@ -72,15 +103,9 @@ bool TextBeforeCaret::State::remove(std::size_t n) {
   return true;
 }
 
-void TextBeforeCaret::Change::add(std::string_view text) {
-  put += text;
-  put_chars += zvn_text::char_count(text);
-}
-
 void TextBeforeCaret::Change::remove(std::size_t chars) {
-  const std::size_t from_put = std::min(chars, put_chars);
+  const std::size_t from_put = std::min(chars, zvn_text::char_count(put));
   put.erase(zvn_text::start_of_last_chars(put, from_put).value_or(0));
-  put_chars -= from_put;
   removed += chars - from_put;
 }
 
@@ -101,12 +126,12 @@ void TextBeforeCaret::caret_moved() {
     if (keyed_) {
       const LineTail t = line_tail(now_.text, now_.whole);
       old_->now = Tail{std::string(t.text), t.exact};
-      old_->late = key_start_;
+      const LineTail late = line_tail(key_start_.text, key_start_.whole);
+      old_->late = Tail{std::string(late.text), late.exact};
     }
   }
   if (host_->before_cursor_into(WINDOW, text_)) {
-    const LineTail t = line_tail(text_, zvn_text::char_count(text_) < WINDOW);
-    old_->given = Tail{std::string(t.text), true};
+    old_->given = Tail{std::string(line_tail(text_, Start::HostText).text), true};
   }
   keyed_ = false;
   current_ = false;
@@ -121,18 +146,18 @@ Verdict TextBeforeCaret::at_key() {
     read_at_ = given;
     current_ = false;
     if (host_->before_cursor_into(WINDOW, text_)) {
-      const LineTail seen = line_tail(text_, zvn_text::char_count(text_) < WINDOW);
+      const LineTail seen = line_tail(text_, Start::HostText);
       verdict = judge(seen.text, seen.line, given);
       current_ = verdict == Verdict::Current || verdict == Verdict::Contradicting;
     }
   }
-  // The state when this key came, and the change since, start here.
-  const LineTail start = line_tail(now_.text, now_.whole);
-  key_start_.text.assign(start.text);
-  key_start_.exact = start.exact;
+  // The state when this key came, and the change since, start here. Its
+  // last bytes only: cut to its tail if a text comes to be judged by it.
+  const std::string_view start = last_bytes(now_.text);
+  key_start_.text.assign(start);
+  key_start_.whole = now_.whole && start.size() == now_.text.size();
   since_key_.removed = 0;
   since_key_.put.clear();
-  since_key_.put_chars = 0;
   since_key_.known = true;
   keyed_ = true;
   old_.reset();
@@ -143,17 +168,17 @@ Verdict TextBeforeCaret::judge(std::string_view seen, bool seen_whole, std::uint
   if (given <= moved_at_) return Verdict::OldPlace;
   if (given <= changed_at_) return Verdict::Older;
   if (!keyed_ && old_ && old_->fitted_by(seen)) return Verdict::OldPlace;
-  const LineTail state = line_tail(now_.text, now_.whole);
-  const bool now = fits(seen, state.text, state.exact);
+  const bool now = shows(seen, seen_whole, now_.text, now_.whole);
   // Where the session changed nothing since the previous key came, a text
   // a key late shows the state now as well.
   const bool unchanged = since_key_.known && since_key_.removed == 0 && since_key_.put.empty();
-  const bool late = keyed_ && !unchanged && key_start_.fitted_by(seen);
+  const bool late = keyed_ && !unchanged && shows(seen, seen_whole, key_start_.text, key_start_.whole);
   if (now && late) return Verdict::Unproven;
   if (now) {
-    // Known exactly, the state holds more than the text; else the text does.
-    if (state.exact) {
+    // The state holds as much as the text, or the text more.
+    if (now_.text.size() >= seen.size()) {
       now_.read = true;
+      now_.whole = now_.whole || (seen_whole && now_.text.size() == seen.size());
     } else {
       know(seen, seen_whole);
     }
@@ -165,7 +190,7 @@ Verdict TextBeforeCaret::judge(std::string_view seen, bool seen_whole, std::uint
     if (since_key_.known) {
       know(seen, seen_whole);
       if (now_.remove(since_key_.removed)) {
-        now_.add(since_key_.put, std::max(KEEP, since_key_.put_chars));
+        now_.add(since_key_.put, since_key_.put);
       } else {
         lose_track();
       }
@@ -200,8 +225,8 @@ void TextBeforeCaret::mark_change() {
 void TextBeforeCaret::put(std::string_view text) {
   if (text.empty()) return;
   mark_change();
-  if (since_key_.known) since_key_.add(text);
-  now_.add(text, std::max(KEEP, since_key_.put_chars));
+  if (since_key_.known) since_key_.put += text;
+  now_.add(text, since_key_.put);
 }
 
 void TextBeforeCaret::put(char32_t c) {

@@ -107,7 +107,8 @@ class TextBeforeCaret {
     bool whole = false;  // nothing stands before `text`
     bool read = false;   // it rests on a text the host gave, not only on what the session put
     Tail tail() const;
-    void add(std::string_view more, std::size_t keep);
+    // Adds what the session put; `latest`, its latest change, is never cut.
+    void add(std::string_view more, std::string_view latest);
     bool remove(std::size_t n);
   };
 
@@ -116,9 +117,7 @@ class TextBeforeCaret {
   struct Change {
     std::size_t removed = 0;
     std::string put;
-    std::size_t put_chars = 0;
     bool known = true;
-    void add(std::string_view text);
     void remove(std::size_t chars);
   };
 
@@ -135,7 +134,12 @@ class TextBeforeCaret {
 
   const ports::SurroundingText* host_;
   State now_;
-  Tail key_start_;       // the state when this key came: what a text a key late shows at the next
+  // The state when this key came, its last bytes: what a text a key late
+  // shows at the next key.
+  struct {
+    std::string text;
+    bool whole = false;
+  } key_start_;
   Change since_key_;
   bool keyed_ = false;   // a key came since the latest caret event
   std::optional<OldPlace> old_;
