@@ -18,20 +18,10 @@ bool line_break_before(std::string_view text, std::size_t end) noexcept {
          ((b == 0xA8 || b == 0xA9) && end >= 3 && byte(end - 2) == 0x80 && byte(end - 3) == 0xE2);
 }
 
-// The current line of a text as texts are compared: at most WINDOW
-// characters of it. `line`: the line starts there (a line break, or the
-// start of a `whole` text); `exact`: that, or WINDOW characters are known.
-// Walks back from the end, so a long text costs no more than a short one.
-struct LineTail {
-  std::string_view text;
-  bool line = false;
-  bool exact = false;
-};
-
-// Whether a text's tail (`line`: it starts its line) shows a state the record
-// knows the last characters of (`whole`: nothing stands before them): the
-// same tail where those characters tell it, else ending with all of them.
-// Compares bytes only, without walking back over the state.
+// Whether a text's tail (`line`: it starts its line) shows a state the
+// record knows the last characters of (`whole`: nothing stands before them):
+// the same tail where those characters tell it, else ending with all of
+// them. Compares bytes only, without walking back over the state.
 bool shows(std::string_view seen, bool line, std::string_view state, bool whole) noexcept {
   if (state.ends_with(seen)) {
     const std::size_t at = state.size() - seen.size();
@@ -42,25 +32,25 @@ bool shows(std::string_view seen, bool line, std::string_view state, bool whole)
   return !whole && seen.size() > state.size() && seen.ends_with(state);
 }
 
-// A host's text is all there is where it holds fewer characters than asked for.
-enum class Start : std::uint8_t { Unknown, Whole, HostText };
-
-LineTail line_tail(std::string_view text, Start start) noexcept {
+// A host's text as texts are compared: its current line, at most WINDOW
+// characters of it, and whether the line starts there (a line break, or the
+// start of the text, where the host gave fewer characters than asked for).
+// Walks back from the end, so a long text costs no more than a short one.
+void tail_of(std::string_view text, TextBeforeCaret::Known& out) {
   std::size_t chars = 0;
   std::size_t last_start = text.size();  // where the last character counted starts
+  const auto take = [&](std::size_t from, bool whole) {
+    out.text.assign(text.substr(from));
+    out.whole = whole;
+  };
   for (std::size_t at = text.size(); at-- > 0;) {
-    if (line_break_before(text, at + 1)) return {text.substr(last_start), true, true};
+    if (line_break_before(text, at + 1)) return take(last_start, true);
     if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
-    if (chars == TextBeforeCaret::WINDOW) return {text.substr(last_start), false, true};
+    if (chars == TextBeforeCaret::WINDOW) return take(last_start, false);
     ++chars;
     last_start = at;
   }
-  const bool whole = start == Start::Whole || (start == Start::HostText && chars < TextBeforeCaret::WINDOW);
-  return {text, whole, whole || chars == TextBeforeCaret::WINDOW};
-}
-
-LineTail line_tail(std::string_view text, bool whole) noexcept {
-  return line_tail(text, whole ? Start::Whole : Start::Unknown);
+  take(0, chars < TextBeforeCaret::WINDOW);
 }
 
 // The last bytes of a text, enough for more characters than a tail holds.
@@ -71,17 +61,19 @@ std::string_view last_bytes(std::string_view text) noexcept {
   return text.substr(from);
 }
 
-// Whether a text seen shows a state: all of it where the state is known
-// exactly, else its known end.
-bool fits(std::string_view seen, std::string_view state, bool exact) noexcept {
-  return exact ? seen == state : seen.ends_with(state);
-}
-
 }  // namespace
 
 // ---- The state and the change since a key -----------------------------------------------
 
-bool TextBeforeCaret::Tail::fitted_by(std::string_view seen) const noexcept { return fits(seen, text, exact); }
+bool TextBeforeCaret::Known::shown_by(const Known& seen) const noexcept {
+  return shows(seen.text, seen.whole, text, whole);
+}
+
+void TextBeforeCaret::Known::assign_end(const Known& state) {
+  const std::string_view end = last_bytes(state.text);
+  text.assign(end);
+  whole = state.whole && end.size() == state.text.size();
+}
 
 void TextBeforeCaret::State::add(std::string_view more, std::string_view latest) {
   text += more;
@@ -109,9 +101,9 @@ void TextBeforeCaret::Change::remove(std::size_t chars) {
   removed += chars - from_put;
 }
 
-bool TextBeforeCaret::OldPlace::fitted_by(std::string_view seen) const noexcept {
-  const auto fit = [&](const std::optional<Tail>& t) { return t && t->fitted_by(seen); };
-  return fit(now) || fit(late) || fit(given);
+bool TextBeforeCaret::OldPlace::shown_by(const Known& seen) const noexcept {
+  const auto shown = [&](const std::optional<Known>& state) { return state && state->shown_by(seen); };
+  return shown(now) || shown(late) || shown(given);
 }
 
 // ---- Events -----------------------------------------------------------------------------
@@ -124,15 +116,11 @@ void TextBeforeCaret::caret_moved() {
   if (keyed_ || !old_) {
     old_.emplace();
     if (keyed_) {
-      const LineTail t = line_tail(now_.text, now_.whole);
-      old_->now = Tail{std::string(t.text), t.exact};
-      const LineTail late = line_tail(key_start_.text, key_start_.whole);
-      old_->late = Tail{std::string(late.text), late.exact};
+      old_->now.emplace().assign_end(now_);
+      old_->late = key_start_;
     }
   }
-  if (host_->before_cursor_into(WINDOW, text_)) {
-    old_->given = Tail{std::string(line_tail(text_, Start::HostText).text), true};
-  }
+  if (host_->before_cursor_into(WINDOW, text_)) tail_of(text_, old_->given.emplace());
   keyed_ = false;
   current_ = false;
   lose_track();
@@ -146,16 +134,13 @@ Verdict TextBeforeCaret::at_key() {
     read_at_ = given;
     current_ = false;
     if (host_->before_cursor_into(WINDOW, text_)) {
-      const LineTail seen = line_tail(text_, Start::HostText);
-      verdict = judge(seen.text, seen.line, given);
+      tail_of(text_, seen_);
+      verdict = judge(given);
       current_ = verdict == Verdict::Current || verdict == Verdict::Contradicting;
     }
   }
-  // The state when this key came, and the change since, start here. Its
-  // last bytes only: cut to its tail if a text comes to be judged by it.
-  const std::string_view start = last_bytes(now_.text);
-  key_start_.text.assign(start);
-  key_start_.whole = now_.whole && start.size() == now_.text.size();
+  // The state when this key came, and the change since, start here.
+  key_start_.assign_end(now_);
   since_key_.removed = 0;
   since_key_.put.clear();
   since_key_.known = true;
@@ -164,23 +149,23 @@ Verdict TextBeforeCaret::at_key() {
   return verdict;
 }
 
-Verdict TextBeforeCaret::judge(std::string_view seen, bool seen_whole, std::uint64_t given) {
+Verdict TextBeforeCaret::judge(std::uint64_t given) {
   if (given <= moved_at_) return Verdict::OldPlace;
   if (given <= changed_at_) return Verdict::Older;
-  if (!keyed_ && old_ && old_->fitted_by(seen)) return Verdict::OldPlace;
-  const bool now = shows(seen, seen_whole, now_.text, now_.whole);
+  if (!keyed_ && old_ && old_->shown_by(seen_)) return Verdict::OldPlace;
+  const bool now = now_.shown_by(seen_);
   // Where the session changed nothing since the previous key came, a text
   // a key late shows the state now as well.
   const bool unchanged = since_key_.known && since_key_.removed == 0 && since_key_.put.empty();
-  const bool late = keyed_ && !unchanged && shows(seen, seen_whole, key_start_.text, key_start_.whole);
+  const bool late = keyed_ && !unchanged && key_start_.shown_by(seen_);
   if (now && late) return Verdict::Unproven;
   if (now) {
     // The state holds as much as the text, or the text more.
-    if (now_.text.size() >= seen.size()) {
+    if (now_.text.size() >= seen_.text.size()) {
       now_.read = true;
-      now_.whole = now_.whole || (seen_whole && now_.text.size() == seen.size());
+      now_.whole = now_.whole || (seen_.whole && now_.text.size() == seen_.text.size());
     } else {
-      know(seen, seen_whole);
+      know_seen();
     }
     return Verdict::Current;
   }
@@ -188,7 +173,7 @@ Verdict TextBeforeCaret::judge(std::string_view seen, bool seen_whole, std::uint
     // The text shows the state when the previous key came: the state now is
     // that with the session's change since, where that is known.
     if (since_key_.known) {
-      know(seen, seen_whole);
+      know_seen();
       if (now_.remove(since_key_.removed)) {
         now_.add(since_key_.put, since_key_.put);
       } else {
@@ -197,16 +182,16 @@ Verdict TextBeforeCaret::judge(std::string_view seen, bool seen_whole, std::uint
     }
     return Verdict::Older;
   }
-  know(seen, seen_whole);
+  know_seen();
   return Verdict::Contradicting;
 }
 
 // The text's current line is what the record knows from it: whether a host
 // gives the whole text or the line, it then knows the same.
-void TextBeforeCaret::know(std::string_view seen, bool seen_whole) {
-  now_.text.assign(seen);
-  now_.chars = zvn_text::char_count(seen);
-  now_.whole = seen_whole;
+void TextBeforeCaret::know_seen() {
+  now_.text.assign(seen_.text);
+  now_.chars = zvn_text::char_count(seen_.text);
+  now_.whole = seen_.whole;
   now_.read = true;
 }
 
@@ -243,8 +228,7 @@ void TextBeforeCaret::removed(std::size_t chars) {
 }
 
 void TextBeforeCaret::relies_on(std::string_view word) {
-  // Known only in part, the state is at most as long as the word.
-  if (!line_tail(now_.text, now_.whole).exact && word.size() > now_.text.size() && word.ends_with(now_.text)) {
+  if (!now_.whole && word.size() > now_.text.size() && word.ends_with(now_.text)) {
     now_.text.assign(word);
     now_.chars = zvn_text::char_count(word);
   }

@@ -15,8 +15,10 @@
 //   the old place's state then and when its last key came.
 // A state known only in part (what the session put since it lost track of
 // the text, or nothing) fits every text that ends with the part it knows;
-// an empty part fits any text. Texts are compared on their current line
-// (what follows the last line break), at most WINDOW characters of it.
+// an empty part fits any text. Where the session changed nothing since the
+// previous key came, now and a key late are one reading. Texts are compared
+// on their current line (what follows the last line break), at most WINDOW
+// characters of it, byte for byte.
 //
 // | the new text                                | verdict       | what the record knows then                     |
 // |---------------------------------------------|---------------|------------------------------------------------|
@@ -90,23 +92,23 @@ class TextBeforeCaret {
   // from a text of the host's and it ends with `text` once both are in `form`.
   std::optional<std::string> known_ending(std::string_view text, ports::UnicodeForm form) const;
 
-  // A state's current line as texts are compared: at most WINDOW characters
-  // of it, and whether they are all there is to compare (the line starts
-  // there, or WINDOW characters are known) or only its known end.
-  struct Tail {
+  // The last characters of a state or a text, and whether nothing stands
+  // before them (the text, or their line, starts there).
+  struct Known {
     std::string text;
-    bool exact = false;
-    bool fitted_by(std::string_view seen) const noexcept;
+    bool whole = false;
+    // Whether a text's tail shows this state: the same tail where it is
+    // known, else ending with all that is known of it.
+    bool shown_by(const Known& seen) const noexcept;
+    // Takes the last bytes of a state: enough to tell its tail.
+    void assign_end(const Known& state);
   };
 
  private:
-  // The state: its last characters (the latest change whole, KEEP more).
-  struct State {
-    std::string text;
+  // The state now: its last characters (the latest change whole, KEEP more).
+  struct State : Known {
     std::size_t chars = 0;
-    bool whole = false;  // nothing stands before `text`
-    bool read = false;   // it rests on a text the host gave, not only on what the session put
-    Tail tail() const;
+    bool read = false;  // it rests on a text the host gave, not only on what the session put
     // Adds what the session put; `latest`, its latest change, is never cut.
     void add(std::string_view more, std::string_view latest);
     bool remove(std::size_t n);
@@ -123,27 +125,23 @@ class TextBeforeCaret {
 
   // The readings of the place the caret left.
   struct OldPlace {
-    std::optional<Tail> now, late, given;
-    bool fitted_by(std::string_view seen) const noexcept;
+    std::optional<Known> now, late, given;
+    bool shown_by(const Known& seen) const noexcept;
   };
 
-  Verdict judge(std::string_view seen, bool seen_whole, std::uint64_t given);
-  void know(std::string_view seen, bool seen_whole);
+  Verdict judge(std::uint64_t given);
+  void know_seen();
   void lose_track();
   void mark_change();
 
   const ports::SurroundingText* host_;
   State now_;
-  // The state when this key came, its last bytes: what a text a key late
-  // shows at the next key.
-  struct {
-    std::string text;
-    bool whole = false;
-  } key_start_;
+  Known key_start_;  // the state when this key came: what a text a key late shows at the next
   Change since_key_;
   bool keyed_ = false;   // a key came since the latest caret event
   std::optional<OldPlace> old_;
   std::string text_;     // the host's text read last
+  Known seen_;           // its tail
   bool current_ = false;  // text_ judged current, and nothing changed since
   std::uint64_t read_at_ = 0;     // the host's count of texts when text_ was read
   std::uint64_t moved_at_ = 0;    // the count at the latest caret event
