@@ -258,10 +258,10 @@ void ImeSession::forget(Lapse lapse) {
 }
 
 // What stands before the caret is not what the session knew (a click or a
-// change nobody reported, a selection typed over), or no text can tell: what
-// the session typed there no longer counts, and a word it shows in the text
-// ends as it stands, nothing deleted (text that looks like it may be other
-// text). A word in the preedit area goes on where the caret now is.
+// change nobody reported, a selection typed over, a text older than a key):
+// what the session typed there no longer counts, and a word it shows in the
+// text ends as it stands, nothing deleted (text that looks like it may be
+// other text). A word in the preedit area goes on where the caret now is.
 void ImeSession::overtaken() {
   if (output_mode == OutputMode::Replace || committed_word) reset();
   last_word.reset();
