@@ -219,7 +219,8 @@ struct Document {
         deleted = text.substr(caret - chars, chars);
         deleted_ours.assign(ours.begin() + static_cast<std::ptrdiff_t>(caret - chars),
                             ours.begin() + static_cast<std::ptrdiff_t>(caret));
-        erase_before(chars);
+        // Deleting nothing keeps any selection, which the text then replaces.
+        if (chars > 0) erase_before(chars);
         break;
       }
       case ZVN_ACTION_COMMIT:

@@ -2,20 +2,20 @@
 // already hold Vietnamese words: keys (Vietnamese letters typed directly,
 // characters above U+FFFF through zvn_process_char, names outside the key
 // table, Ctrl+Backspace that deletes a word, often right after a word's end
-// or a macro's expansion), clicks reported with zvn_reset or
-// zvn_cursor_moved (the new place's text given at the next key, none given
-// at it, or the old place's given once more), clicks nobody reports, words
-// selected by a double click and typed over, focus changes between two
-// fields that keep their texts and carets, Escape followed by a change the
-// application makes, toggles, flushes and field kind changes. The host gives
-// the text before the caret fresh; late (as it stood before the previous
-// key, also across the host's own events and Backspaces the session
-// answered), either catching up after keys the application handles, late
-// after every key, or late before one key in three; once, when the round
-// begins and at each focus change; only the current line; or never. Every
-// action goes through the host's loop, which plans it over a selection and
-// on a reject gives the key to the application and resets the session; and
-// after every event:
+// or a macro's expansion), clicks reported with zvn_reset or zvn_cursor_moved
+// (the new place's text given at the next key, none given at it, or the old
+// place's given once more), clicks nobody reports (to a place whose text the
+// session can tell from the one now and the one a key late), words selected
+// by a double click and typed over, focus changes between two fields that
+// keep their texts and carets, Escape followed by a change the application
+// makes, toggles, flushes and field kind changes. The host gives the text
+// before the caret fresh; late (as it stood before the previous key, also
+// across the host's own events and Backspaces the session answered), either
+// catching up after keys the application handles, late after every key, or
+// late before one key in three; once, when the round begins and at each focus
+// change; only the current line; or never. Every action goes through the
+// host's loop, which plans it over a selection and on a reject gives the key
+// to the application and resets the session; and after every event:
 // - the document shows the word the session shows (before the caret in
 //   replace mode or while a word of the document is edited, else in the
 //   preedit area), from the next key on after a move nobody reported or a
@@ -25,11 +25,15 @@
 //   character belongs to the word the session showed, or to the word right
 //   before the caret of a text the host had just given as it stands; a
 //   macro's expansion and its undo delete only what was typed through the
-//   session;
+//   session; a Backspace may delete what the application's own would; the
+//   actions of a focus change and of an Escape the application follows
+//   with a change are checked on the document they were applied to;
 // - characters of the document that the session deletes come back as they
-//   were: with their letters (a tone or mark may change), and unchanged on
-//   Backspace but for the one it removes; so the document never shows keys
-//   rebuilt for a word the user did not type that way;
+//   were: with their letters, with their marks unless the key can set one,
+//   with their word's tone unless the key can set one (only the vowel that
+//   carries it may change), and unchanged on Backspace but for the one it
+//   removes; so the document never shows keys rebuilt for a word the user
+//   did not type that way, nor a tone the user did not type;
 // - Escape leaves the word as typed: its keys, and the document's own
 //   characters, never letters the session composed;
 // - the undo of a macro puts back the text as it stood before the expansion
@@ -39,6 +43,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <random>
@@ -189,6 +195,81 @@ std::set<char32_t> both_forms(std::u32string_view text) {
   return out;
 }
 
+// A character as the reader sees it, in either Unicode form: its letter
+// folded, the mark that shapes it (breve, circumflex, horn, or đ's bar) and
+// its tone (an index into TONES). A combining mark with nothing before it in
+// a text makes one with no letter: it belongs to the character before.
+struct Glyph {
+  char32_t base = 0;
+  char32_t shape = 0;
+  std::size_t tone = 0;
+};
+constexpr char32_t BAR = U'đ';
+
+std::vector<Glyph> glyphs(std::u32string_view text) {
+  std::vector<Glyph> out;
+  for (const char32_t c : text) {
+    if (c >= 0x300 && c <= 0x36F) {
+      if (out.empty()) out.emplace_back();
+      if (c == 0x302 || c == 0x306 || c == 0x31B) out.back().shape = c;
+      const auto* tone = std::find(std::begin(TONES) + 1, std::end(TONES), c);
+      if (tone != std::end(TONES)) out.back().tone = static_cast<std::size_t>(tone - std::begin(TONES));
+      continue;
+    }
+    Glyph g{fold(std::u32string(1, c))[0], c == U'đ' || c == U'Đ' ? BAR : 0, 0};
+    for (const Vowel& v : VOWELS) {
+      const std::size_t tone = v.toned.find(c);
+      if (tone == std::u32string_view::npos) continue;
+      g.shape = v.shape;
+      g.tone = tone;
+    }
+    out.push_back(g);
+  }
+  return out;
+}
+
+// The tones of the word around glyph `at` (one, or none, in a Vietnamese
+// word): where the word takes its tone may move as the word grows.
+std::vector<std::size_t> word_tones(const std::vector<Glyph>& text, std::size_t at) {
+  const auto in_word = [](const Glyph& g) { return letter(g.base); };
+  std::size_t from = at, to = at + 1;
+  while (from > 0 && in_word(text[from - 1])) --from;
+  while (to < text.size() && in_word(text[to])) ++to;
+  std::vector<std::size_t> tones;
+  for (std::size_t i = from; i < to; ++i)
+    if (text[i].tone) tones.push_back(text[i].tone);
+  return tones;
+}
+
+// Whether glyph `at` is the u or the o of a u-o pair that carries a horn:
+// where the pair shows it may change as the word grows ("thuơ", "thương").
+bool in_horned_pair(const std::vector<Glyph>& text, std::size_t at) {
+  constexpr char32_t HORN = 0x31B;
+  std::size_t u = at;
+  if (text[at].base == U'o' && at > 0) u = at - 1;
+  if (u + 1 >= text.size() || text[u].base != U'u' || text[u + 1].base != U'o') return false;
+  const char32_t first = text[u].shape, second = text[u + 1].shape;
+  return (first == 0 || first == HORN) && (second == 0 || second == HORN) && (first == HORN || second == HORN);
+}
+
+// The keys that can set a tone, and those that can set a letter's mark,
+// under a configuration's input method. The key that removes the tone
+// removes the marks of a word that has none.
+struct MethodKeys {
+  std::u32string tones, marks;
+};
+
+MethodKeys method_keys(const char* config) {
+  std::string method = "telex";
+  if (config != nullptr) {
+    const nlohmann::json j = nlohmann::json::parse(config);
+    if (j.contains("input_method")) method = j["input_method"].get<std::string>();
+  }
+  if (method == "vni") return {U"012345", U"06789"};
+  if (method == "viqr") return {U"'`?~.0", U"0^(+dD"};
+  return {U"sfrxjzSFRXJZ", U"zaeowd[]ZAEOWD"};
+}
+
 // Every character a user may type as a key here, and the capitals that
 // automatic capitalisation makes of them.
 std::set<char32_t> typeable_characters() {
@@ -212,6 +293,40 @@ std::vector<std::pair<std::u32string, std::u32string>> macros_of(const char* con
   return out;
 }
 
+// What the session knows of a state before the caret, as it judges a
+// host's text by it: the text, or, where it lost track of the text (a key
+// the application handled itself, a caret event), only what it put there
+// since: a text fits that where it ends with it, and where nothing is known
+// any text fits. Only the place (see place()) is kept: the session compares
+// no more.
+struct Known {
+  std::u32string tail;
+  bool whole = true;
+  static Known of(std::u32string_view text) { return Known{place(text), true}; }
+  static Known in_part(std::u32string_view part) { return Known{place(part), false}; }
+  bool fits(std::u32string_view at) const { return whole ? at == tail : ends_with(at, tail); }
+};
+
+// What the session knows after the text before the caret went from `from`
+// to `to` by what it did (or by a character it let through); `from` is
+// needed only where it knows the state in part.
+Known changed(const Known& known, std::u32string_view from, std::u32string_view to) {
+  if (known.whole) return Known::of(to);
+  std::size_t same = 0;
+  while (same < from.size() && same < to.size() && from[same] == to[same]) ++same;
+  std::u32string part = known.tail;
+  part.erase(part.size() - std::min(from.size() - same, part.size()));
+  return Known::in_part(part + std::u32string(to.substr(same)));
+}
+
+// The place of a UTF-8 text, read from its last bytes only (25 characters
+// take at most 100).
+std::u32string place_of(std::string_view text) {
+  std::size_t from = text.size() > 100 ? text.size() - 100 : 0;
+  while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
+  return place(utf32(text.substr(from)));
+}
+
 // What one event did, as the property sees it.
 struct Event {
   std::string name;  // the key's name, or "<...>" for an event of the host
@@ -224,7 +339,12 @@ struct Event {
 
 class HostProperty : public ::testing::Test {
  protected:
-  std::mt19937 rng{20261212};
+  // A fixed seed; ZVN_PROPERTY_SEED=N runs another, to try many by hand.
+  static std::uint32_t seed() {
+    const char* given = std::getenv("ZVN_PROPERTY_SEED");
+    return given ? static_cast<std::uint32_t>(std::stoul(given)) : 20261212u;
+  }
+  std::mt19937 rng{seed()};
   std::size_t pick(std::size_t n) { return rng() % n; }
   const std::set<char32_t> typeable = typeable_characters();
 
@@ -233,7 +353,9 @@ class HostProperty : public ::testing::Test {
     std::u32string shown;
     bool in_document = false;  // shown is the text right before the caret
     bool enabled = false;
-    std::u32string text;  // the document's text before the caret
+    std::u32string text;     // the document's text before the caret
+    bool selected = false;   // text is selected
+    std::u32string visible;  // the text before the caret as the host gives it
     // A selection stands before the caret in the text the host gives: the
     // session may take its word back and let a key through, which the
     // application puts in the selection's place; only the next key's text
@@ -254,6 +376,8 @@ class HostProperty : public ::testing::Test {
   static constexpr Feed FEEDS[] = {Feed::Fresh, Feed::Late, Feed::Late, Feed::Fresh,
                                    Feed::None,  Feed::Once, Feed::Line};
 
+  // The host gives a text before every key, which the session judges.
+  static bool gives_text_at_keys(Host kind) { return kind != Host::None && kind != Host::Once; }
   // The text may stand as it was before the previous key, whoever changed it since.
   static bool late_after_any_key(Host kind) { return kind == Host::AlwaysLate || kind == Host::Sometimes; }
   // The text as it stands before every key: only such a host shows the
@@ -263,7 +387,7 @@ class HostProperty : public ::testing::Test {
   // The state of one round.
   struct Round {
     Round(HostLoop h, Host k, std::int32_t m, const char* config)
-        : host(std::move(h)), kind(k), mode(m), macros(macros_of(config)) {}
+        : host(std::move(h)), kind(k), mode(m), macros(macros_of(config)), keys(method_keys(config)) {}
     HostLoop host;
     Host kind;
     // Line rounds: the same events on a session given the whole text, whose
@@ -271,16 +395,25 @@ class HostProperty : public ::testing::Test {
     std::optional<HostLoop> twin;
     std::int32_t mode;
     std::vector<std::pair<std::u32string, std::u32string>> macros;
+    MethodKeys keys;
     // The field without the focus, the host's and the twin's; which of APPS has it.
     Document other, twin_other;
     std::size_t field = 0;
     std::set<char32_t> document_chars;  // characters the application put in the document
     bool skip_give = false;             // the host gives no text before the next key
 
-    // The places (see place()) that stood before the caret since the round
-    // began: a click, a selection or a change of the application's nobody
-    // reports goes only where the text differs from all of them, or the
-    // session could not tell it from a text it saw before.
+    // The readings the session judges the next key's text by: the state
+    // now, the state when the last key came (a text a key late; none after a
+    // caret event), and after caret events the old place's. A click, a
+    // selection or a change of the application's nobody reports goes only
+    // where the text fits none of them: elsewhere the session could not
+    // tell the move (see tells_a_move).
+    Known now_known = Known::in_part(U"");
+    std::optional<Known> late_known;
+    std::vector<Known> old_place;
+    // For a host that gives no text at a key, which the session cannot show
+    // a change: the places that stood before the caret since the round
+    // began; a change of the application's nobody reports goes elsewhere.
     std::set<std::u32string> seen;
     // The last word end with a key: the text before the caret before and after it.
     std::u32string end_before, end_after;
@@ -303,11 +436,18 @@ class HostProperty : public ::testing::Test {
   };
 
   static std::u32string text_before(const Document& doc) { return doc.text.substr(0, doc.caret); }
+  // The text before the caret as the host gives it (see HostLoop::visible).
+  static std::u32string_view visible(const HostLoop& host) {
+    const Document& doc = host.doc;
+    return std::u32string_view(doc.text).substr(0, host.before_selection ? doc.selection_start() : doc.caret);
+  }
 
   Before note(Round& r) {
     Before b;
     b.shown = utf32(zvn_display_text(r.host.session));
     b.text = text_before(r.host.doc);
+    b.selected = r.host.doc.has_selection();
+    b.visible = visible(r.host);
     b.in_document = !b.shown.empty() && r.host.doc.preedit.empty() && ends_with(b.text, b.shown);
     b.enabled = zvn_is_enabled(r.host.session);
     b.selection_given = r.host.doc.has_selection() && !r.host.before_selection;
@@ -333,12 +473,16 @@ class HostProperty : public ::testing::Test {
     const bool by_code_point = !modifier && one.size() == 1 && (one[0] > 0xFFFF || pick(4) == 0);
     const bool skip = std::exchange(r.skip_give, false);
     const bool late = r.kind == Host::Sometimes && pick(3) == 0;
+    // The text before the key, where the session's change is needed in full.
+    const std::u32string came(r.now_known.whole ? std::u32string_view() : visible(r.host));
     both(r, [&](HostLoop& host) {
       if (skip) {
         // Nothing given: the text held is fresh only if it still stands.
         host.given_fresh = host.held && *host.held == (host.feed == Feed::Line ? current_line(host.visible()) : host.visible());
         host.late_next = false;
-        if (host.feed == Feed::Late) host.late = host.visible();
+        // A text a key late from now on shows the state when this key came,
+        // not one older (a field the focus left before this key).
+        host.late = host.visible();
       } else {
         host.late_next = host.late_next || late;
         host.give_text();
@@ -353,7 +497,57 @@ class HostProperty : public ::testing::Test {
       }
     });
     e.text = e.action.text ? utf32(e.action.text) : std::u32string();
+    const bool gives = !skip && gives_text_at_keys(r.kind);
+    judge_at_key(r, e, gives ? std::optional(place_of(*r.host.held)) : std::nullopt, came);
     return e;
+  }
+
+  // What the session knows after a key, judging the place of the text
+  // given at it (if any) by its readings: a text that cannot be a key late
+  // nor the old place's is the state (current, or showing a move); one that
+  // may be tells nothing new; then what the key did.
+  static void judge_at_key(Round& r, const Event& e, const std::optional<std::u32string>& given,
+                           std::u32string_view came) {
+    Known at = r.now_known;
+    if (given) {
+      bool late = r.late_known && r.late_known->fits(*given);
+      for (const Known& k : r.old_place) late = late || k.fits(*given);
+      if (!late) at = Known{*given, true};
+    }
+    r.late_known = at;
+    r.old_place.clear();
+    // A key the application handles itself may change the text unseen.
+    static const std::set<std::string> APPLICATION_KEYS = {"Backspace", "Escape", "Tab",      "Left",   "Right",
+                                                           "Up",        "Down",   "Home",     "End",    "PageUp",
+                                                           "PageDown"};
+    const bool delivered = e.action.kind == ZVN_ACTION_PASS || e.action.pass_key;
+    if (delivered && (e.modifier || APPLICATION_KEYS.count(e.name))) {
+      r.now_known = Known::in_part(U"");
+    } else {
+      r.now_known = changed(at, came, visible(r.host));
+    }
+  }
+
+  // The session was told of a caret event: what it knew describes the old place.
+  static void caret_event(Round& r, std::u32string_view stood) {
+    r.old_place.push_back(r.now_known);
+    if (r.late_known) r.old_place.push_back(*r.late_known);
+    r.old_place.push_back(Known::of(stood));
+    if (r.host.held) r.old_place.push_back(Known{place_of(*r.host.held), true});
+    r.now_known = Known::in_part(U"");
+    r.late_known.reset();
+  }
+
+  // Whether the session, judging a text with this place at the next key,
+  // tells a move: the text fits none of its readings. (A text that fits the
+  // state now known only in part it takes for that state, and the word in
+  // progress, and what it put there, for its own.)
+  static bool tells_a_move(const Round& r, std::u32string_view p) {
+    if (r.now_known.fits(p)) return false;
+    if (r.late_known && r.late_known->fits(p)) return false;
+    for (const Known& k : r.old_place)
+      if (k.fits(p)) return false;
+    return true;
   }
 
   // An event of the host's, the same for the twin.
@@ -390,8 +584,8 @@ class HostProperty : public ::testing::Test {
   }
 
   // The text before the caret now ends with a macro's expansion (and the key that ended it).
-  bool shows_an_expansion(const Round& r) {
-    std::u32string now = fold(text_before(r.host.doc));
+  static bool shows_an_expansion(const Round& r, const Document& doc) {
+    std::u32string now = fold(text_before(doc));
     for (int cut = 0; cut < 2; ++cut) {
       for (const auto& [key, expansion] : r.macros)
         if (!expansion.empty() && ends_with(now, expansion)) return true;
@@ -401,9 +595,18 @@ class HostProperty : public ::testing::Test {
     return false;
   }
 
-  static bool is_undo(const Event& e, const Before& b) {
+  static bool is_undo(const Event& e, const Before& b, const Document& doc) {
     return e.key && e.name == "Backspace" && !e.modifier && b.enabled && b.shown.empty() &&
-           e.action.kind == ZVN_ACTION_REPLACE && e.action.pass_key == 0;
+           e.action.kind == ZVN_ACTION_REPLACE && e.action.pass_key == 0 && !as_application_backspace(e, b, doc);
+  }
+
+  // A Backspace that leaves the document as the application's own would:
+  // the character before the caret gone, nothing else changed.
+  static bool as_application_backspace(const Event& e, const Before& b, const Document& doc) {
+    // (An action replaces only text before the caret where nothing was selected.)
+    return e.key && e.name == "Backspace" && !e.modifier && !e.rejected && !b.selected && !b.text.empty() &&
+           !doc.has_selection() && doc.caret + 1 == b.text.size() &&
+           std::u32string_view(doc.text).substr(0, doc.caret) == std::u32string_view(b.text).substr(0, doc.caret);
   }
 
   bool all_typeable(std::u32string_view text) const {
@@ -412,10 +615,11 @@ class HostProperty : public ::testing::Test {
     return true;
   }
 
-  void expect_sound_deletion(Round& r, const Event& e, const Before& b, bool given_fresh, bool macro) {
-    const Document& doc = r.host.doc;
+  // `doc`: the document the event's action was applied to.
+  void expect_sound_deletion(const Round& r, const Document& doc, const Event& e, const Before& b, bool given_fresh,
+                             bool macro) {
     const std::u32string& d = doc.deleted;
-    if (d.empty()) return;
+    if (d.empty() || as_application_backspace(e, b, doc)) return;
     // The letters right before the caret, in a text given as it stands (a
     // word the session shows may be gone from there, or stand there by chance).
     std::size_t run = 0;
@@ -456,6 +660,47 @@ class HostProperty : public ::testing::Test {
       EXPECT_TRUE(starts_with(fold(e.text), fold(kept)))
           << "the document's \"" << utf8(kept) << "\" came back as \"" << utf8(e.text) << "\"; now \""
           << doc.render() << "\"";
+      if (starts_with(fold(e.text), fold(kept))) expect_tones_and_marks_kept(r, doc, e, b, documents);
+    }
+  }
+
+  // The document's characters among the first `documents` deleted come
+  // back with their marks, unless the key can set a mark, and with their
+  // tones, unless the key can set a tone: only the place of the word's tone
+  // may move (a vowel or a final consonant typed after "hóa" makes "hoán"),
+  // and the horn of a u-o pair that keeps one ("thuơ", "thương"). The
+  // session's own marks on a document's letter (in NFD) count as the letter's.
+  static void expect_tones_and_marks_kept(const Round& r, const Document& doc, const Event& e, const Before& b,
+                                          std::size_t documents) {
+    const std::u32string one = utf32(e.name);
+    const bool typed = e.key && !e.modifier && b.enabled && one.size() == 1;
+    const bool sets_tone = typed && r.keys.tones.find(one[0]) != std::u32string::npos;
+    const bool sets_mark = typed && r.keys.marks.find(one[0]) != std::u32string::npos;
+    if (sets_tone && sets_mark) return;
+    // The letter before the deletion, which stays, comes first: a combining
+    // mark first in the deletion or in the text is that letter's.
+    const std::u32string_view stays = std::u32string_view(b.text).substr(0, b.text.size() - doc.deleted.size());
+    const std::vector<Glyph> last = glyphs(stays.substr(stays.size() - std::min<std::size_t>(stays.size(), 8)));
+    const Glyph letter = last.empty() ? Glyph{} : last.back();
+    const auto from_letter = [&](std::u32string_view text) {
+      std::vector<Glyph> out = glyphs(text);
+      if (!out.empty() && out[0].base == 0) {
+        out[0] = Glyph{letter.base, out[0].shape ? out[0].shape : letter.shape, out[0].tone ? out[0].tone : letter.tone};
+      } else {
+        out.insert(out.begin(), letter);
+      }
+      return out;
+    };
+    const std::vector<Glyph> was = from_letter(doc.deleted), now = from_letter(e.text);
+    const std::size_t count = from_letter(std::u32string_view(doc.deleted).substr(0, documents)).size();
+    for (std::size_t i = 0; i < count && i < now.size(); ++i) {
+      const Glyph &went = was[i], &came = now[i];
+      EXPECT_TRUE(sets_mark || came.shape == went.shape || (in_horned_pair(was, i) && in_horned_pair(now, i)))
+          << "the document's \"" << utf8(doc.deleted.substr(0, documents)) << "\" came back as \""
+          << utf8(e.text) << "\", a letter's mark changed by " << e.name << "; now \"" << doc.render() << "\"";
+      EXPECT_TRUE(sets_tone || came.tone == went.tone || word_tones(was, i) == word_tones(now, i))
+          << "the document's \"" << utf8(doc.deleted.substr(0, documents)) << "\" came back as \""
+          << utf8(e.text) << "\", a tone changed by " << e.name << "; now \"" << doc.render() << "\"";
     }
   }
 
@@ -492,15 +737,15 @@ class HostProperty : public ::testing::Test {
 
   // (An Escape the session lets through puts nothing: where a text showed
   // it the word may not stand before the caret, the session has dropped it.)
-  void expect_escape_gives_keys(Round& r, const Event& e, const Before& b) {
+  void expect_escape_gives_keys(const Round& r, const Document& doc, const Event& e, const Before& b) {
     if (!e.key || e.name != "Escape" || b.shown.empty() || r.recomposed) return;
     if (e.action.kind == ZVN_ACTION_PASS) return;
     std::u32string word;
     if (e.action.kind == ZVN_ACTION_COMMIT) {
       word = e.text;
     } else if (b.in_document) {
-      const std::size_t chars = b.shown.size() - r.host.doc.deleted.size() + e.text.size();
-      const std::u32string now = text_before(r.host.doc);
+      const std::size_t chars = b.shown.size() - doc.deleted.size() + e.text.size();
+      const std::u32string now = text_before(doc);
       word = now.substr(now.size() - std::min(chars, now.size()));
     } else {
       return;
@@ -509,38 +754,38 @@ class HostProperty : public ::testing::Test {
     for (const char32_t c : word) {
       EXPECT_TRUE(typeable.count(c) || r.document_chars.count(c) || taken_back.count(c))
           << "Escape left \"" << utf8(word) << "\", with \"" << utf8(std::u32string(1, c))
-          << "\" that was neither typed nor in the document; now \"" << r.host.doc.render() << "\"";
+          << "\" that was neither typed nor in the document; now \"" << doc.render() << "\"";
     }
   }
 
-  void expect_undo_restores(Round& r, const Event& e, const Before& b) {
-    if (is_undo(e, b) && b.text == r.end_after) {
+  void expect_undo_restores(Round& r, const Document& doc, const Event& e, const Before& b) {
+    if (is_undo(e, b, doc) && b.text == r.end_after) {
       std::u32string want = r.end_before;
       want.push_back(r.end_key);
-      const std::u32string got = text_before(r.host.doc);
+      const std::u32string got = text_before(doc);
       // Only a macro that matched the keys typed puts back other letters: the keys.
       EXPECT_TRUE(got == want || (fold(got) != fold(want) && all_typeable(e.text)))
           << "the undo put back \"" << utf8(e.text) << "\" where \"" << utf8(want) << "\" stood; now \""
-          << r.host.doc.render() << "\"";
+          << doc.render() << "\"";
     }
     // Remember a word end with its key (a separator or a line break) for the next undo.
     const std::u32string one = utf32(e.name);
     if (e.key && !e.modifier && b.enabled && (one.size() == 1 || e.name == "Enter")) {
       r.end_before = b.text;
-      r.end_after = text_before(r.host.doc);
+      r.end_after = text_before(doc);
       r.end_key = one.size() == 1 ? one[0] : U'\n';
     }
   }
 
   // Where a click nobody reports may go: a caret position (right after a
-  // word, if asked) whose place differs from every place seen; none when a
-  // few tries find none.
+  // word, if asked) whose text the session tells for a move (see
+  // tells_a_move); none when a few tries find none.
   std::optional<std::size_t> new_place(const Round& r, bool after_word) {
     const std::u32string& text = r.host.doc.text;
     for (int tries = 0; tries < 16; ++tries) {
       std::size_t at = pick(text.size() + 1);
       while (after_word && at < text.size() && letter(text[at])) ++at;
-      if (!r.seen.count(place(std::u32string_view(text).substr(0, at)))) return at;
+      if (tells_a_move(r, place(std::u32string_view(text).substr(0, at)))) return at;
     }
     return std::nullopt;
   }
@@ -610,6 +855,11 @@ class HostProperty : public ::testing::Test {
       bool lags = false;
       bool caret = false, old_text = false;
       bool unseen = false;  // the caret moved and nobody told the session
+      bool untold = false;  // the application changed the text and nobody told the session
+      // The document the event's action was applied to, where the event
+      // then swapped or replaced it: the checks look at what it deleted there.
+      std::optional<Document> acted;
+      std::string label;  // what else happened, for the failure message
       const std::size_t what = pick(1000);
       if (!next.empty()) {
         const auto [name, modifier] = next.front();
@@ -664,19 +914,24 @@ class HostProperty : public ::testing::Test {
           // as a reset, and so does a host that gives the current line:
           // unreported, the change leaves the session knowing text that is
           // gone, which only the whole text shows. Any host reports a change
-          // to a text that stood before the caret since the session was last
-          // told of the caret: a text a key late could be the same.
+          // the session would not tell from its text at the next key (see
+          // tells_a_move); one that gives none there, a change to a text that
+          // stood before the caret in the round.
+          const std::u32string changed_to = place(utf32(text));
+          const bool tells = gives_text_at_keys(kind) ? tells_a_move(r, changed_to) : !r.seen.count(changed_to);
           const bool reported = ((late_after_any_key(kind) || kind == Host::Line) &&
                                  e.action.kind != ZVN_ACTION_PASS && !e.action.pass_key) ||
-                                r.seen.count(place(utf32(text)));
+                                !tells;
+          acted = host.doc;
           both(r, [&](HostLoop& h) {
             h.doc.replace_all(text);
             h.doc.forget();
             if (reported) h.reset();
           });
           caret = reported;
+          untold = !reported;
           document_text(r);
-          e.name += std::string(reported ? "<app+reset=" : "<app=") + text + ">";
+          label = std::string(reported ? "<app+reset=" : "<app=") + text + ">";
         }
       } else if (what < 915) {
         // Often right after a word, to add a tone to it.
@@ -686,7 +941,7 @@ class HostProperty : public ::testing::Test {
           typing = utf32(EDITS[pick(std::size(EDITS))]);
         }
         // A host that gives its text fresh before every key may not report
-        // the click at all, where the text differs from every place seen.
+        // the click at all, where the session tells it (see tells_a_move).
         std::optional<std::size_t> at;
         if (fresh_at_every_key(kind) && pick(3) == 0) at = new_place(r, after_word);
         if (at) {
@@ -714,7 +969,6 @@ class HostProperty : public ::testing::Test {
           caret = true;
           old_text = text_next == 1 && host.held.has_value();
           if (old_text) {
-            r.seen.insert(place(utf32(*host.held)));
             both(r, [](HostLoop& h) {
               h.late = h.held.value_or(h.late);
               h.late_next = true;
@@ -729,11 +983,13 @@ class HostProperty : public ::testing::Test {
         // word taken back from the selection and typed over by a key the
         // session let through still stands in a text a key late. The host
         // reports the selection with zvn_reset, or, giving its text fresh
-        // before every key, perhaps not at all, where that text differs from
-        // every place seen, and so does the text the first key typed over
-        // the selection leaves. A word of one letter typed over with the same
-        // letter leaves the text as it was, like a text a key late: that
-        // host gives the text before it.
+        // before every key, perhaps not at all, where the session can tell
+        // that text (see tells_a_move); and, where it gave the word, where
+        // the session can tell the text the first key typed over the
+        // selection leaves from the texts it then knows: the one it gave with
+        // the key after it, and the one it gave. A word of one letter typed
+        // over with the same letter leaves the text as it was, like a text a
+        // key late: that host gives the text before it.
         if (const auto word = some_word(host.doc)) {
           const std::size_t from = word->first, to = word->second;
           typing = utf32(std::string(WORDS[pick(std::size(WORDS))]) + AFTER_WORDS[pick(std::size(AFTER_WORDS))]);
@@ -741,9 +997,12 @@ class HostProperty : public ::testing::Test {
           const bool before_selection = !fresh_at_every_key(kind) || same || pick(2) == 0;
           const std::u32string_view given = std::u32string_view(host.doc.text).substr(0, before_selection ? from : to);
           std::u32string typed_over(std::u32string_view(host.doc.text).substr(0, from));
+          std::u32string given_then(given);
           if (!typing.empty()) typed_over += typing[0];
-          unseen = fresh_at_every_key(kind) && pick(2) == 0 && !r.seen.count(place(given)) &&
-                   !r.seen.count(place(typed_over));
+          if (!typing.empty()) given_then += typing[0];
+          const std::set<std::u32string> known_then = {place(given), place(given_then)};
+          unseen = fresh_at_every_key(kind) && pick(2) == 0 && tells_a_move(r, place(given)) &&
+                   (before_selection || !known_then.count(place(typed_over)));
           e.name = std::string(unseen ? "<select unreported " : "<select+reset ") +
                    utf8(host.doc.text.substr(from, to - from)) + (before_selection ? ", text before it>" : ">");
           both(r, [&](HostLoop& h) {
@@ -763,6 +1022,7 @@ class HostProperty : public ::testing::Test {
         const char* app = APPS[r.field];
         e = event(r, std::string("<focus=") + app + ">",
                   [app](ZvnSession* session) { return zvn_focus_changed(session, app); });
+        acted = host.doc;
         both(r, [&](HostLoop& h) {
           std::swap(h.doc, &h == &r.host ? r.other : r.twin_other);
           // Where the field has a selection, the host gives the text before it.
@@ -794,6 +1054,16 @@ class HostProperty : public ::testing::Test {
       }
       if (e.key) lags = lags_behind(e);
       caret = caret || e.rejected;  // the host reset the session
+      // A key typed over a selection whose word the host gave may leave the
+      // text as the host gave it (the key put back the word selected): the
+      // next text then reads as a key late, and cannot show the session the
+      // word gone. The host reports that change.
+      if (e.key && before.selection_given && !e.rejected && !host.doc.has_selection() &&
+          place(visible(host)) == place(before.visible)) {
+        both(r, [](HostLoop& h) { h.reset(); });
+        caret = true;
+        label += "<typed over as it was, reset>";
+      }
       if (caret && !old_text) {
         both(r, [](HostLoop& h) {
           h.late = h.visible();
@@ -802,14 +1072,23 @@ class HostProperty : public ::testing::Test {
       } else if (!caret && !lags && !late_after_any_key(kind)) {
         both(r, [](HostLoop& h) { h.late = h.visible(); });
       }
-      const std::string shown_name =
-          (e.key ? (e.modifier ? "<^" : "<") + e.name + ">" : e.name) + (e.rejected ? "<rejected>" : "");
+      // What the session knows after an event it was told of (a key's, see judge_at_key).
+      if (!unseen && !untold) {
+        if (caret) {
+          caret_event(r, before.visible);
+        } else if (!e.key) {
+          r.now_known = changed(r.now_known, before.visible, visible(host));
+        }
+      }
+      const std::string shown_name = (e.key ? (e.modifier ? "<^" : "<") + e.name + ">" : e.name) +
+                                     (e.rejected ? "<rejected>" : "") + label;
       trail = (trail.size() > 40000 ? trail.substr(trail.size() - 400) : trail) + shown_name;
       ASSERT_FALSE(HasFatalFailure()) << "after " << trail;
-      const bool macro = is_undo(e, before) || shows_an_expansion(r);
-      expect_sound_deletion(r, e, before, e.key && host.given_fresh, macro);
-      expect_escape_gives_keys(r, e, before);
-      expect_undo_restores(r, e, before);
+      const Document& applied = acted ? *acted : host.doc;
+      const bool macro = is_undo(e, before, applied) || shows_an_expansion(r, applied);
+      expect_sound_deletion(r, applied, e, before, e.key && host.given_fresh, macro);
+      expect_escape_gives_keys(r, applied, e, before);
+      expect_undo_restores(r, applied, e, before);
       // A move nobody reported, and a key typed over a selection whose word
       // the host gave, are shown to the session by the next key's text.
       const bool shown_at_next_key = unseen || (e.key && before.selection_given && !e.rejected);
@@ -843,6 +1122,21 @@ TEST_F(HostProperty, TheDocumentShowsTheWordAndKeepsTextTheSessionDidNotType) {
     run_round(mode, config, kind, round % 4 == 3, 2500);
     if (HasFailure()) return;
   }
+}
+
+// The document the hosts apply actions to: a replacement that deletes
+// nothing over a selection replaces the selection, as typing does, and the
+// key it passes on follows.
+TEST(HostDocument, AReplacementThatDeletesNothingReplacesTheSelection) {
+  Document doc = Document::parse("Nhà có con");
+  doc.select(4, 6);
+  doc.apply(ZvnAction{ZVN_ACTION_REPLACE, 0, 0, 0, "tôi"});
+  EXPECT_EQ(doc.render(), "Nhà tôi| con");
+  EXPECT_TRUE(doc.deleted.empty());
+
+  doc.select(4, 7);
+  doc.apply(ZvnAction{ZVN_ACTION_REPLACE, 0, 0, 1, "t"}, "a");
+  EXPECT_EQ(doc.render(), "Nhà ta| con");
 }
 
 }  // namespace
