@@ -379,19 +379,9 @@ std::string telex_mark(Mark mark, char base) {
 }
 
 std::string vni_mark(Mark mark, char) {
-  switch (mark) {
-    case Mark::Circumflex:
-      return "6";
-    case Mark::Breve:
-      return "8";
-    case Mark::Horn:
-      return "7";
-    case Mark::Stroke:
-      return "9";
-    case Mark::None:
-      break;
-  }
-  return "";
+  // The key of each mark, in the order of Mark.
+  static const char* const KEYS[] = {"", "6", "8", "7", "9"};
+  return KEYS[static_cast<std::size_t>(mark)];
 }
 
 const Method TELEX{"telex", nullptr, telex_mark, "fsrxj", true};
@@ -462,25 +452,11 @@ std::string show_keys(const std::vector<std::string>& keys, std::size_t from, st
 enum class Host { None, Fresh, LateFromFirst, LateSome, FreshSome, FreshOrLate, Line, Once };
 
 const char* host_name(Host host) {
-  switch (host) {
-    case Host::None:
-      return "none";
-    case Host::Fresh:
-      return "fresh";
-    case Host::LateFromFirst:
-      return "late_from_first_key";
-    case Host::LateSome:
-      return "late_before_some_keys";
-    case Host::FreshSome:
-      return "fresh_before_some_keys";
-    case Host::FreshOrLate:
-      return "fresh_or_late";
-    case Host::Line:
-      return "current_line";
-    case Host::Once:
-      return "once";
-  }
-  return "?";
+  // In the order of Host.
+  static const char* const NAMES[] = {"none",          "fresh",         "late_from_first_key",
+                                      "late_before_some_keys", "fresh_before_some_keys", "fresh_or_late",
+                                      "current_line",  "once"};
+  return NAMES[static_cast<std::size_t>(host)];
 }
 
 // The text before the caret as the host sees it: the current-line host
