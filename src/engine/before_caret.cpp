@@ -36,7 +36,7 @@ bool shows(std::string_view seen, bool line, std::string_view state, bool whole)
 // characters of it, and whether the line starts there (a line break, or the
 // start of the text, where the host gave fewer characters than asked for).
 // Walks back from the end, so a long text costs no more than a short one.
-void tail_of(std::string_view text, TextBeforeCaret::Known& out) {
+void tail_of(std::string_view text, KnownEnd& out) {
   std::size_t chars = 0;
   std::size_t last_start = text.size();  // where the last character counted starts
   const auto take = [&](std::size_t from, bool whole) {
@@ -65,11 +65,11 @@ std::string_view last_bytes(std::string_view text) noexcept {
 
 // ---- The state and the change since a key -----------------------------------------------
 
-bool TextBeforeCaret::Known::shown_by(const Known& seen) const noexcept {
+bool KnownEnd::shown_by(const KnownEnd& seen) const noexcept {
   return shows(seen.text, seen.whole, text, whole);
 }
 
-void TextBeforeCaret::Known::assign_end(const Known& state) {
+void KnownEnd::assign_end(const KnownEnd& state) {
   const std::string_view end = last_bytes(state.text);
   text.assign(end);
   whole = state.whole && end.size() == state.text.size();

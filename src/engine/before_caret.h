@@ -56,6 +56,18 @@ enum class Verdict : std::uint8_t {
   Contradicting,
 };
 
+// The last characters of a state or a text before the caret, and whether
+// nothing stands before them (the text, or their line, starts there).
+struct KnownEnd {
+  std::string text;
+  bool whole = false;
+  // Whether a text's tail shows this state: the same tail where it is
+  // known, else ending with all that is known of it.
+  bool shown_by(const KnownEnd& seen) const noexcept;
+  // Takes the last bytes of a state: enough to tell its tail.
+  void assign_end(const KnownEnd& state);
+};
+
 class TextBeforeCaret {
  public:
   // The size limits, in characters. A host's text is read and compared on
@@ -92,19 +104,9 @@ class TextBeforeCaret {
   // from a text of the host's and it ends with `text` once both are in `form`.
   std::optional<std::string> known_ending(std::string_view text, ports::UnicodeForm form) const;
 
-  // The last characters of a state or a text, and whether nothing stands
-  // before them (the text, or their line, starts there).
-  struct Known {
-    std::string text;
-    bool whole = false;
-    // Whether a text's tail shows this state: the same tail where it is
-    // known, else ending with all that is known of it.
-    bool shown_by(const Known& seen) const noexcept;
-    // Takes the last bytes of a state: enough to tell its tail.
-    void assign_end(const Known& state);
-  };
-
  private:
+  using Known = KnownEnd;
+
   // The state now: its last characters (the latest change whole, KEEP more).
   struct State : Known {
     std::size_t chars = 0;
