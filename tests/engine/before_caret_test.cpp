@@ -230,7 +230,8 @@ TEST_F(Record, KeepsTheLatestChangeWhole) {
   expansion += " ";
   // Each key's text given fresh before the next.
   for (std::size_t i = 0; i < typed.size(); ++i) {
-    EXPECT_NE(run(host, record, {"=" + typed.substr(0, i), "k", "+" + typed.substr(i, 1)}), Verdict::Contradicting);
+    const std::string given = std::string("=").append(typed, 0, i), put = std::string("+").append(typed, i, 1);
+    EXPECT_NE(run(host, record, {given, "k", put}), Verdict::Contradicting);
   }
   run(host, record, {"=" + typed, "k", "-4", "+" + expansion});
   EXPECT_EQ(record.known_ending(expansion, UnicodeForm::NFC), expansion);
