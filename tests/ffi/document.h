@@ -59,12 +59,22 @@ inline std::string utf8(std::u32string_view text) {
   return out;
 }
 
+// What the application does with Enter.
+enum class EnterDoes {
+  LineBreak,  // an editor: a line break
+  Nothing,    // a one-line field (a search box, an address bar)
+  Indent,     // an editor that indents: a line break and two spaces
+  Send,       // a chat: the field's text is sent as a message and the field empties
+};
+
 struct Document {
   std::u32string text;
   std::size_t caret = 0;
   std::size_t anchor = 0;  // the other end of the selection; the caret when none
   std::u32string preedit;
   std::vector<bool> ours;  // per character: typed through the session
+  EnterDoes enter = EnterDoes::LineBreak;
+  std::vector<std::string> sent;  // EnterDoes::Send: the messages sent, oldest first
 
   // What the last action deleted, nearest the caret last, with the marks.
   std::u32string deleted;
@@ -72,7 +82,7 @@ struct Document {
 
   // A text with the caret at '|', or at its end when there is none; the
   // session put none of it there.
-  static Document parse(std::string_view with_caret) {
+  static Document parse(std::string_view with_caret, EnterDoes enter = EnterDoes::LineBreak) {
     Document d;
     const std::size_t bar = with_caret.find('|');
     d.text = utf32(with_caret.substr(0, bar));
@@ -80,6 +90,7 @@ struct Document {
     d.anchor = d.caret;
     if (bar != std::string_view::npos) d.text += utf32(with_caret.substr(bar + 1));
     d.ours.assign(d.text.size(), false);
+    d.enter = enter;
     return d;
   }
 
@@ -137,8 +148,33 @@ struct Document {
   // the caret is the session's any more.
   void forget() { ours.assign(text.size(), false); }
 
-  // The application replaces the whole text (an undo, a cell that reverts).
-  void replace_all(std::string_view with_caret) { *this = parse(with_caret); }
+  // The application replaces the whole text (an undo, a cell that reverts);
+  // what it does with Enter and the messages sent stay.
+  void replace_all(std::string_view with_caret) {
+    Document d = parse(with_caret, enter);
+    d.sent = std::move(sent);
+    *this = std::move(d);
+  }
+
+  // Enter, as the application does it.
+  void enter_key() {
+    switch (enter) {
+      case EnterDoes::LineBreak:
+        insert(U"\n");
+        break;
+      case EnterDoes::Nothing:
+        break;
+      case EnterDoes::Indent:
+        insert(U"\n  ");
+        break;
+      case EnterDoes::Send:
+        sent.push_back(utf8(text));
+        text.clear();
+        ours.clear();
+        caret = anchor = 0;
+        break;
+    }
+  }
 
   // Ctrl+Backspace: the white space before the caret and the word before it.
   void erase_word_before() {
@@ -168,7 +204,7 @@ struct Document {
     if (one.size() == 1) {
       insert(one);
     } else if (name == "Enter") {
-      insert(U"\n");
+      enter_key();
     } else if (name == "Tab") {
       insert(U"\t");
     } else if (name == "Backspace" && has_selection()) {
@@ -241,6 +277,10 @@ enum class Feed {
   Late,   // as it stood before the previous key: the application had not yet handled it
   Once,   // as it stood when the loop began (the focus), and never again
   Line,   // as it stands, but only the current line: what follows the last line break
+  // As it stood before it last changed, however many keys that changed
+  // nothing came since: a host that learns the text from the application's
+  // change notices. Each action applied, with the key it delivers, is one change.
+  ChangeLate,
 };
 
 // What follows the last line break of a text (all of it when it has none).
@@ -266,8 +306,21 @@ struct HostLoop {
   // (typing replaces it), not the text up to the caret.
   bool before_selection = false;
 
-  HostLoop(ZvnSession* s, Document d, Feed f) : session(s), doc(std::move(d)), feed(f), late(doc.before()) {
+  // Feed::ChangeLate: the text as it stood before its latest change, and as
+  // it stood when the host last looked.
+  std::string before_change, looked;
+
+  HostLoop(ZvnSession* s, Document d, Feed f)
+      : session(s), doc(std::move(d)), feed(f), late(doc.before()), before_change(late), looked(late) {
     if (feed == Feed::Once) give(doc.before());
+  }
+
+  // The host notes a change of the text since it last looked.
+  void look() {
+    std::string now = visible();
+    if (now == looked) return;
+    before_change = std::move(looked);
+    looked = std::move(now);
   }
 
   // Whether the text the session holds from the host, when the last key
@@ -298,6 +351,10 @@ struct HostLoop {
         break;
       case Feed::Line:
         give(current_line(late_next ? late : now));
+        break;
+      case Feed::ChangeLate:
+        look();
+        give(before_change);
         break;
     }
     late_next = false;
@@ -330,6 +387,7 @@ struct HostLoop {
       }
     }
     doc.apply(action, name, modifier);
+    look();
   }
 
   // One key by name, as the user pressed it.
@@ -355,6 +413,7 @@ struct HostLoop {
   void caught_up() {
     doc.forget();
     late = visible();
+    before_change = looked = late;
   }
 
   // Where the first `anchor` in the text ends, in characters.
