@@ -63,7 +63,7 @@ std::string_view last_bytes(std::string_view text) noexcept {
 
 }  // namespace
 
-// ---- The state and the change since a key -----------------------------------------------
+// ---- The state, a change and the old place -----------------------------------------------
 
 bool KnownEnd::shown_by(const KnownEnd& seen) const noexcept {
   return shows(seen.text, seen.whole, text, whole);
@@ -101,29 +101,55 @@ void TextBeforeCaret::Change::remove(std::size_t chars) {
   removed += chars - from_put;
 }
 
+void TextBeforeCaret::OldPlace::add(const Known& state) {
+  if (any) return;
+  if (state.unknown() || count == MOST) {
+    any = true;
+    return;
+  }
+  Known& added = readings[count];
+  added.assign_end(state);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (readings[i].text == added.text && readings[i].whole == added.whole) return;
+  }
+  ++count;
+}
+
 bool TextBeforeCaret::OldPlace::shown_by(const Known& seen) const noexcept {
-  const auto shown = [&](const std::optional<Known>& state) { return state && state->shown_by(seen); };
-  return shown(now) || shown(late) || shown(given);
+  if (any) return true;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (readings[i].shown_by(seen)) return true;
+  }
+  return false;
 }
 
 // ---- Events -----------------------------------------------------------------------------
 
 void TextBeforeCaret::caret_moved() {
-  // The place left is the one where the last key came; events in a row with
-  // no key between leave it as it was. Its readings are what a text at the
-  // next key may still show: the state then, the state when its last key
-  // came, and the text the host gave last.
-  if (keyed_ || !old_) {
-    old_.emplace();
-    if (keyed_) {
-      old_->now.emplace().assign_end(now_);
-      old_->late = key_start_;
-    }
+  // A late text at the new place may show the place left, as it stood then
+  // or before its latest change, or the text the host gave last; and, while
+  // nothing changed at the new place, the places left before it.
+  if (!old_.active) {
+    old_.count = 0;
+    old_.any = false;
+    old_.active = true;
   }
-  if (host_->before_cursor_into(WINDOW, text_)) tail_of(text_, old_->given.emplace());
-  keyed_ = false;
+  if (changed_here_ || !now_.unknown()) old_.add(now_);
+  if (before_) old_.add(*before_);
+  if (has_unchanged_) old_.add(unchanged_);
+  if (host_->before_cursor_into(WINDOW, text_)) {
+    tail_of(text_, seen_);
+    old_.add(seen_);
+  }
   current_ = false;
   lose_track();
+  before_.reset();
+  has_unchanged_ = false;
+  change_.removed = 0;
+  change_.put.clear();
+  change_.known = true;
+  changed_in_step_ = false;
+  changed_here_ = false;
   moved_at_ = changed_at_ = host_->texts_given();
 }
 
@@ -136,30 +162,22 @@ Verdict TextBeforeCaret::at_key() {
     if (host_->before_cursor_into(WINDOW, text_)) {
       tail_of(text_, seen_);
       verdict = judge(given);
-      current_ = verdict == Verdict::Current || verdict == Verdict::Contradicting;
+      current_ = verdict == Verdict::Current;
     }
   }
-  // The state when this key came, and the change since, start here.
-  key_start_.assign_end(now_);
-  since_key_.removed = 0;
-  since_key_.put.clear();
-  since_key_.known = true;
-  keyed_ = true;
-  old_.reset();
+  changed_in_step_ = false;
   return verdict;
 }
 
 Verdict TextBeforeCaret::judge(std::uint64_t given) {
   if (given <= moved_at_) return Verdict::OldPlace;
   if (given <= changed_at_) return Verdict::Older;
-  if (!keyed_ && old_ && old_->shown_by(seen_)) return Verdict::OldPlace;
+  if (old_.active && old_.shown_by(seen_)) return Verdict::OldPlace;
   const bool now = now_.shown_by(seen_);
-  // Where the session changed nothing since the previous key came, a text
-  // a key late shows the state now as well.
-  const bool unchanged = since_key_.known && since_key_.removed == 0 && since_key_.put.empty();
-  const bool late = keyed_ && !unchanged && key_start_.shown_by(seen_);
-  if (now && late) return Verdict::Unproven;
+  const bool before = before_ && before_->shown_by(seen_);
+  const bool unchanged = has_unchanged_ && unchanged_.shown_by(seen_);
   if (now) {
+    if (before || unchanged) return Verdict::Unproven;
     // The state holds as much as the text, or the text more.
     if (now_.text.size() >= seen_.text.size()) {
       now_.read = true;
@@ -169,25 +187,45 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
     }
     return Verdict::Current;
   }
-  if (late) {
-    // The text shows the state when the previous key came: the state now is
-    // that with the session's change since, where that is known.
-    if (since_key_.known) {
-      know_seen();
-      if (now_.remove(since_key_.removed)) {
-        now_.add(since_key_.put, since_key_.put);
-      } else {
-        lose_track();
-      }
-    }
+  if (before) {
+    follow();
     return Verdict::Older;
   }
-  know_seen();
+  // Nothing the session knew holds; the text may be later than a host may
+  // be, so it is not taken for the state either.
+  lose_track();
+  if (!before_) before_.emplace();
+  before_->text.clear();
+  before_->whole = false;
+  change_.removed = 0;
+  change_.put.clear();
+  change_.known = false;
+  has_unchanged_ = false;
+  old_.active = false;
   return Verdict::Contradicting;
 }
 
-// The text's current line is what the record knows from it: whether a host
-// gives the whole text or the line, it then knows the same.
+// The text shows the state before the latest change: the state now is that
+// with the change, where the change is known. The text's current line is
+// what the record knows from it, so hosts of the whole text and of the line
+// fare alike.
+void TextBeforeCaret::follow() {
+  if (!change_.known) {
+    lose_track();
+    return;
+  }
+  if (!before_) before_.emplace();
+  before_->text.assign(seen_.text);
+  before_->whole = seen_.whole;
+  know_seen();
+  now_.read = false;
+  if (now_.remove(change_.removed)) {
+    now_.add(change_.put, change_.put);
+  } else {
+    lose_track();
+  }
+}
+
 void TextBeforeCaret::know_seen() {
   now_.text.assign(seen_.text);
   now_.chars = zvn_text::char_count(seen_.text);
@@ -204,14 +242,34 @@ void TextBeforeCaret::lose_track() {
 
 void TextBeforeCaret::mark_change() {
   current_ = false;
+  changed_here_ = true;
   changed_at_ = host_->texts_given();
+}
+
+// The first change at a key or event: the state before it is the reading of
+// a text as late as a host may be.
+void TextBeforeCaret::begin_change() {
+  changed_in_step_ = true;
+  if (!before_) before_.emplace();
+  before_->assign_end(now_);
+  change_.removed = 0;
+  change_.put.clear();
+  change_.known = true;
+}
+
+// A change the session saw: the readings before it, and the old place's, are gone.
+void TextBeforeCaret::sure_change() {
+  if (!changed_in_step_) begin_change();
+  has_unchanged_ = false;
+  old_.active = false;
 }
 
 void TextBeforeCaret::put(std::string_view text) {
   if (text.empty()) return;
   mark_change();
-  if (since_key_.known) since_key_.put += text;
-  now_.add(text, since_key_.put);
+  sure_change();
+  if (change_.known) change_.put += text;
+  now_.add(text, change_.known ? std::string_view(change_.put) : text);
 }
 
 void TextBeforeCaret::put(char32_t c) {
@@ -222,7 +280,8 @@ void TextBeforeCaret::put(char32_t c) {
 void TextBeforeCaret::removed(std::size_t chars) {
   if (chars == 0) return;
   mark_change();
-  if (since_key_.known) since_key_.remove(chars);
+  sure_change();
+  if (change_.known) change_.remove(chars);
   // Where the known text runs out, what stands before the caret is not known.
   if (!now_.remove(chars)) lose_track();
 }
@@ -236,7 +295,16 @@ void TextBeforeCaret::relies_on(std::string_view word) {
 
 void TextBeforeCaret::changed_unseen() {
   mark_change();
-  since_key_.known = false;
+  if (!changed_in_step_) {
+    // The key may have changed nothing: a late text may still show the
+    // reading before the latest change, or the old place.
+    has_unchanged_ = before_.has_value();
+    if (has_unchanged_) unchanged_ = *before_;
+    begin_change();
+  }
+  change_.removed = 0;
+  change_.put.clear();
+  change_.known = false;
   lose_track();
 }
 

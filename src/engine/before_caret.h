@@ -1,42 +1,51 @@
 // zvn_engine::session::TextBeforeCaret: what the typing session knows stands
 // before the caret, and the one judgement of each text the host gives of it.
-// Taking a word back, a macro undo and ending a word a text contradicts ask
-// this record and never read the host's text themselves.
+// Taking a word back, a macro undo, bringing a word back after its separator
+// and ending a word a text contradicts ask this record and never read the
+// host's text themselves.
 //
-// A host gives each text fresh or at most one key late, and reports caret
-// moves and focus changes. So a new text can show only these states, its
-// readings:
+// A host gives each text fresh, or as the field stood before the text before
+// the caret last changed, however many keys that changed nothing came since;
+// it reports caret moves and focus changes. Every key (and every event that
+// changes the text) is one change, known where the session made it or let
+// through a character the application types, unknown where the application
+// handled the key itself (a Backspace or Escape let through, Enter, Tab,
+// navigation, a shortcut): nothing is guessed of what that did. A modifier
+// alone, Delete and keys outside the key table change nothing. So a new text
+// can show only these states, its readings:
 // - now: the state now;
-// - a key late: the state when the previous key came (for a key the
-//   application handled, what stood there when it came); none at the first
-//   key after a caret event;
-// - the old place: at the first key after a caret event or focus change,
-//   however many such events came in a row, the text the host gave last and
-//   the old place's state then and when its last key came.
+// - before the latest change: the state when the latest change came, which
+//   stays where it is while keys change nothing; after a key the application
+//   handled that came before the session changed anything at it, also the
+//   reading before it (the key may have changed nothing);
+// - the old place: after caret events or focus changes, until the first
+//   change at the new place, the readings of the places left and the text
+//   the host gave last before the event.
 // A state known only in part (what the session put since it lost track of
-// the text, or nothing) fits every text that ends with the part it knows;
-// an empty part fits any text. Where the session changed nothing since the
-// previous key came, now and a key late are one reading. Texts are compared
-// on their current line (what follows the last line break), at most WINDOW
-// characters of it, byte for byte.
+// the text, or nothing) fits every text that ends with the part it knows; an
+// empty part fits any text. Texts are compared on their current line (what
+// follows the last line break), at most WINDOW characters of it, byte for byte.
 //
-// | the new text                                | verdict       | what the record knows then                     |
-// |---------------------------------------------|---------------|------------------------------------------------|
-// | given before the latest caret event         | OldPlace      | what it knew                                   |
-// | given before the session's latest change    | Older         | what it knew                                   |
-// | fits the old place                          | OldPlace      | what it knew                                   |
-// | fits now, not a key late                    | Current       | the state, from the text                       |
-// | fits a key late, not now                    | Older         | the state: the text and the change since       |
-// | fits now and a key late                     | Unproven      | what it knew                                   |
-// | fits no reading                             | Contradicting | the state, from the text                       |
+// | the new text                                 | verdict       | what the record knows then                      |
+// |----------------------------------------------|---------------|-------------------------------------------------|
+// | given before the latest caret event          | OldPlace      | what it knew                                    |
+// | given before the session's latest change     | Older         | what it knew                                    |
+// | fits the old place                           | OldPlace      | what it knew                                    |
+// | fits now and no other reading                | Current       | the state, from the text                        |
+// | fits a reading before the latest change only | Older         | the text with the change since, where known     |
+// | fits now and another reading                 | Unproven      | what it knew                                    |
+// | fits no reading                              | Contradicting | only what the session puts from then on         |
 //
-// Current: a word may be taken back from the text. Older, Unproven and
-// OldPlace: nothing is taken back and the word in progress goes on.
-// Contradicting: the caret moved or the text changed unreported (a click, a
-// selection typed over, a text older than a key); the word in progress ends
-// as it stands, nothing deleted, and a word may be taken back from the text.
+// Current: a word may be taken back from the text, and the macro undo may
+// rely on it. Older, Unproven and OldPlace: nothing is taken back and the
+// word in progress goes on. Contradicting: the caret moved or the text
+// changed unreported, or the text is later than a host may be; the word in
+// progress ends as it stands and nothing is deleted or taken back. The
+// reading before the latest change is then unknown too, so a text proves
+// current again only once it shows two changes the session made.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -66,6 +75,8 @@ struct KnownEnd {
   bool shown_by(const KnownEnd& seen) const noexcept;
   // Takes the last bytes of a state: enough to tell its tail.
   void assign_end(const KnownEnd& state);
+  // Nothing is known: every text fits.
+  bool unknown() const noexcept { return text.empty() && !whole; }
 };
 
 class TextBeforeCaret {
@@ -81,8 +92,11 @@ class TextBeforeCaret {
   // The caret moved or the focus changed: what the record knew describes
   // the old place.
   void caret_moved();
-  // At each key, before it is handled: judges the host's text if it gave a new one.
+  // At each key, before it is handled: judges the host's text if it gave a
+  // new one. What the session changes until the next key or event is one change.
   Verdict at_key();
+  // An event between keys (a flush, a toggle): what it changes is a change of its own.
+  void at_event() noexcept { changed_in_step_ = false; }
 
   // The session put this text before the caret, or let through a key that
   // the application inserts.
@@ -93,16 +107,19 @@ class TextBeforeCaret {
   // The session relies on the text before the caret ending with this word
   // (brought back after the separator the application deleted).
   void relies_on(std::string_view word);
-  // A key the application handles itself (a Backspace passed on, Escape,
-  // navigation, a shortcut) may have changed the text unseen.
+  // A key the application handles itself may have changed the text in any
+  // way, or not at all.
   void changed_unseen();
 
-  // The host's text, when it was judged current (or contradicting) at this
-  // key and the session changed nothing since.
+  // The host's text, when it was judged current at this key and the session
+  // changed nothing since.
   std::optional<std::string_view> current() const;
   // The last characters before the caret, when the record knows the state
-  // from a text of the host's and it ends with `text` once both are in `form`.
+  // from a current text of the host's and it ends with `text` once both are in `form`.
   std::optional<std::string> known_ending(std::string_view text, ports::UnicodeForm form) const;
+  // Whether the state, as far as it is known (from a text or from what the
+  // session put), ends with `text`.
+  bool ends_with(std::string_view text) const noexcept { return now_.text.ends_with(text); }
 
  private:
   using Known = KnownEnd;
@@ -110,14 +127,14 @@ class TextBeforeCaret {
   // The state now: its last characters (the latest change whole, KEEP more).
   struct State : Known {
     std::size_t chars = 0;
-    bool read = false;  // it rests on a text the host gave, not only on what the session put
+    bool read = false;  // it rests on a current text of the host's, not only on what the session put
     // Adds what the session put; `latest`, its latest change, is never cut.
     void add(std::string_view more, std::string_view latest);
     bool remove(std::size_t n);
   };
 
-  // The session's change since the key came: characters removed from what
-  // stood then, and a text put; unknown after a change it could not see.
+  // A change: characters removed from what stood before it, and a text put;
+  // unknown where the application handled a key.
   struct Change {
     std::size_t removed = 0;
     std::string put;
@@ -125,23 +142,34 @@ class TextBeforeCaret {
     void remove(std::size_t chars);
   };
 
-  // The readings of the place the caret left.
+  // The readings of the places the caret left.
   struct OldPlace {
-    std::optional<Known> now, late, given;
+    static constexpr std::size_t MOST = 6;
+    std::array<Known, MOST> readings;
+    std::size_t count = 0;
+    bool any = false;  // one was unknown, or there were more than MOST: every text fits
+    bool active = false;
+    void add(const Known& state);
     bool shown_by(const Known& seen) const noexcept;
   };
 
   Verdict judge(std::uint64_t given);
+  void begin_change();
+  void sure_change();
+  void follow();
   void know_seen();
   void lose_track();
   void mark_change();
 
   const ports::SurroundingText* host_;
   State now_;
-  Known key_start_;  // the state when this key came: what a text a key late shows at the next
-  Change since_key_;
-  bool keyed_ = false;   // a key came since the latest caret event
-  std::optional<OldPlace> old_;
+  std::optional<Known> before_;     // the state before the latest change
+  Change change_;                   // the latest change, from before_ to now_
+  Known unchanged_;  // the reading before a key the application handled, if it changed nothing
+  bool has_unchanged_ = false;
+  bool changed_in_step_ = false;    // the latest change came at this key or event
+  bool changed_here_ = false;       // the text changed since the latest caret event
+  OldPlace old_;
   std::string text_;     // the host's text read last
   Known seen_;           // its tail
   bool current_ = false;  // text_ judged current, and nothing changed since

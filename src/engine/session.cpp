@@ -118,10 +118,10 @@ Action ImeSession::key_road(const KeyEvent& event) {
       Action action = word_end(std::nullopt);
       cap_next = config.auto_capitalize;
       sentence_end = false;
-      // A line starts: only the line break stands before the caret. The
-      // line's last character ("." or ":") must not make the next word a
-      // path, no macro may reach across the line break, and no word stands
-      // right before the caret to be taken back.
+      // Whatever the application does with Enter (a line break, nothing, a
+      // message sent), what came before is no longer part of what follows:
+      // the line's last character ("." or ":") must not make the next word
+      // a path, and no macro may reach back across it.
       history.assign(1, '\n');
       return action;
     }
@@ -291,6 +291,8 @@ Action ImeSession::replace_by_diff(std::string_view old_out, zvn_core::WordDiff 
 // ---- What the session changed before the caret -------------------------------------------
 
 void ImeSession::note_action(const Action& action, const KeyEvent* event) {
+  // What an event between keys changes is a change of its own.
+  if (!event) before_caret.at_event();
   switch (action.kind) {
     case Action::Pass:
       break;
@@ -309,10 +311,12 @@ void ImeSession::note_action(const Action& action, const KeyEvent* event) {
   if (event) note_key_delivered(*event);
 }
 
-// A key that reaches the application: a character or a line break it
-// inserts; a modifier alone, Delete and keys outside the key table leave
-// the text before the caret as it is; any other key (Backspace, Escape,
-// Tab, the arrows, a shortcut) may change it in ways the session cannot see.
+// A key that reaches the application: a character it inserts; a modifier
+// alone, Delete and keys outside the key table leave the text before the
+// caret as it is; any other key (Backspace, Enter, Escape, Tab, the arrows,
+// a shortcut) may change it in ways the session cannot see. An application
+// may do anything with Enter: nothing in a one-line field, an indent after
+// the line break, or send the message and empty the field.
 void ImeSession::note_key_delivered(const KeyEvent& event) {
   const Key& key = event.key;
   if (key.kind == Key::Modifier) return;
@@ -323,9 +327,6 @@ void ImeSession::note_key_delivered(const KeyEvent& event) {
   switch (key.kind) {
     case Key::Char:
       before_caret.put(key.ch);
-      break;
-    case Key::Enter:
-      before_caret.put(U'\n');
       break;
     case Key::Delete:
     case Key::Other:

@@ -134,6 +134,7 @@ enum class Origin : std::uint8_t {
 struct LastWord {
   std::u32string keys;
   std::string text;
+  char32_t separator = 0;  // the key that ended it
   bool raw = false;
   Origin origin = Origin::Typed;
   CommittedWord document;  // Origin::Document: its text in the document

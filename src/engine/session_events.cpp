@@ -124,12 +124,18 @@ std::optional<Action> ImeSession::undo_expansion() {
 }
 
 // Backspace right after a separator: the application deletes the separator
-// and the word before it becomes the word in progress again.
+// and the word before it becomes the word in progress again. Only where the
+// session knows the separator stands before the caret: else the Backspace
+// deletes something else, which the word brought back would not match.
 bool ImeSession::restore_last_word() {
   if (!last_word) return false;
   LastWord word = std::move(*last_word);
   last_word.reset();
   if (!profile.restore_after_space.value_or(config.restore_after_space)) return false;
+  char separator[4];
+  if (!before_caret.ends_with(std::string_view(separator, zvn_text::encode_utf8(word.separator, separator)))) {
+    return false;
+  }
   keys = std::move(word.keys);
   shown_text = std::move(word.text);
   raw = word.raw;

@@ -146,6 +146,7 @@ Action ImeSession::finish(std::string text, std::optional<char32_t> key, bool pa
   const bool from_document = committed_word.has_value();
   // Only a word that stands before its separator as it was shown can be brought back.
   end_word(key && text == shown_text);
+  if (last_word) last_word->separator = *key;
 
   if (output_mode == OutputMode::Replace) {
     if (new_out == old_out) return Action::pass();

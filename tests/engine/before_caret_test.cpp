@@ -33,15 +33,16 @@ struct Host : zvn_engine::ports::SurroundingText {
 };
 
 // A script of events: "=TEXT" the host gives TEXT, "=" an empty text, "~"
-// no text at all; "k" a key comes (the record judges a new text); "+TEXT"
-// the session puts TEXT; "-N" it deletes N characters; "u" a key the
-// application handles; "c" a caret event.
+// no text at all; "k" a key comes (the record judges a new text); "e" an
+// event between keys; "+TEXT" the session puts TEXT; "-N" it deletes N
+// characters; "u" a key the application handles; "c" a caret event.
 struct Case {
   const char* name;
   std::vector<std::string> script;
   Verdict last;          // the judgement at the last key
   const char* current;   // the text a word may be taken back from then, or nullptr
   const char* knows;     // what the record then knows the text ends with, or nullptr: nothing
+  bool relied = false;   // a macro undo may rely on what it knows: it rests on a current text
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -55,6 +56,7 @@ Verdict run(Host& host, TextBeforeCaret& record, const std::vector<std::string>&
       case '=': host.give(arg); break;
       case '~': host.give(std::nullopt); break;
       case 'k': last = record.at_key(); break;
+      case 'e': record.at_event(); break;
       case '+': record.put(arg); break;
       case '-': record.removed(std::stoul(arg)); break;
       case 'u': record.changed_unseen(); break;
@@ -67,6 +69,8 @@ Verdict run(Host& host, TextBeforeCaret& record, const std::vector<std::string>&
 
 const std::string LONG_X(30, 'x');
 
+constexpr bool RELIED = true;
+
 // One group of cases for each line of the header's table, in its order.
 const Case CASES[] = {
     // Given before the latest caret event.
@@ -75,95 +79,129 @@ const Case CASES[] = {
      nullptr, nullptr},
 
     // Given before the session's latest change.
-    {"given_before_the_latest_change", {"=xin", "k", "=xin", "+a", "k"}, Verdict::Older, nullptr, "xina"},
+    {"given_before_the_latest_change", {"=xin", "k", "=xin", "+a", "k"}, Verdict::Older, nullptr, "xina", RELIED},
 
-    // Fits the old place: at the first key after caret events, however many.
+    // Fits the old place: after caret events, however many, until the first
+    // change at the new place.
     {"old_place_text_given_again", {"=xin chao", "c", "=xin chao", "k"}, Verdict::OldPlace, nullptr, nullptr},
     {"old_place_state", {"=xin", "k", "+ a", "c", "=xin a", "k"}, Verdict::OldPlace, nullptr, nullptr},
-    {"old_place_state_a_key_late", {"=xin", "k", "+ a", "k", "+b", "c", "=xin a", "k"}, Verdict::OldPlace, nullptr,
-     nullptr},
+    {"old_place_before_its_latest_change", {"=xin", "k", "+ a", "k", "+b", "c", "=xin a", "k"}, Verdict::OldPlace,
+     nullptr, nullptr},
     {"old_place_after_nine_caret_events",
      {"=xin", "k", "+ a", "k", "+b", "c", "c", "c", "c", "c", "c", "c", "c", "c", "=xin a", "k"}, Verdict::OldPlace,
      nullptr, nullptr},
     {"old_place_unknown_after_a_key_handled_there", {"=xin", "k", "u", "c", "=abc", "k"}, Verdict::OldPlace, nullptr,
      nullptr},
+    {"old_place_after_keys_that_changed_nothing", {"=xin", "k", "+ a", "c", "=new", "k", "k", "=xin a", "k"},
+     Verdict::OldPlace, nullptr, nullptr},
+    {"old_place_after_a_key_handled_at_the_new_place", {"=xin", "k", "+ a", "c", "=new", "k", "u", "=xin a", "k"},
+     Verdict::OldPlace, nullptr, nullptr},
 
-    // Fits now, not a key late.
-    {"first_text", {"=xin", "k"}, Verdict::Current, "xin", "xin"},
-    {"text_of_the_new_place", {"=Hôm nay", "c", "=xin chao", "k"}, Verdict::Current, "xin chao", "xin chao"},
-    {"old_place_only_at_the_first_key", {"=xin", "k", "+ab", "c", "=new", "k", "+d", "=xin abd", "k"},
-     Verdict::Contradicting, "xin abd", "xin abd"},
-    {"shows_the_state", {"=xin", "k", "+ a", "=xin a", "k"}, Verdict::Current, "xin a", "xin a"},
-    {"nothing_changed_since_the_previous_key", {"=xin", "k", "=xin", "k"}, Verdict::Current, "xin", "xin"},
-    {"shows_what_was_put_at_the_new_place", {"c", "+ab", "=xab", "k"}, Verdict::Current, "xab", "xab"},
-    {"shows_the_keys_effect", {"=xin chao", "k", "u", "=xin cha", "k"}, Verdict::Current, "xin cha", "xin cha"},
-    {"shows_what_was_put_for_the_key", {"=A1", "k", "+fk", "u", "=A1fk", "k"}, Verdict::Current, "A1fk", "A1fk"},
-    {"shows_what_was_put_since_track_was_lost",
-     {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k", "+t", "=xinst", "k"}, Verdict::Current, "xinst", "xinst"},
+    // Fits now and no other reading.
+    {"first_text", {"=xin", "k"}, Verdict::Current, "xin", "xin", RELIED},
+    {"text_of_the_new_place", {"=Hôm nay", "c", "=xin chao", "k"}, Verdict::Current, "xin chao", "xin chao", RELIED},
+    {"shows_the_state", {"=xin", "k", "+ a", "=xin a", "k"}, Verdict::Current, "xin a", "xin a", RELIED},
+    {"nothing_changed_since_the_previous_key", {"=xin", "k", "=xin", "k"}, Verdict::Current, "xin", "xin", RELIED},
+    {"shows_two_changes_put_at_the_new_place", {"c", "k", "+a", "k", "+b", "=xab", "k"}, Verdict::Current, "xab",
+     "xab", RELIED},
+    {"shows_the_keys_effect", {"=xin chao", "k", "+ ", "k", "u", "=xin cha", "k"}, Verdict::Current, "xin cha",
+     "xin cha", RELIED},
+    {"shows_two_changes_put_since_track_was_lost",
+     {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k", "+t", "=xinst", "k"}, Verdict::Current, "xinst", "xinst",
+     RELIED},
     {"deleted_to_the_start_of_a_whole_text", {"=abc", "k", "-3", "=", "k"}, Verdict::Current, "", nullptr},
-    {"deleted_past_what_is_known", {"=" + LONG_X, "k", "-25", "=xxxxx", "k"}, Verdict::Current, "xxxxx", "xxxxx"},
-    {"current_line", {"=", "k", "+xin\nchao", "=chao", "k"}, Verdict::Current, "chao", "xin\nchao"},
+    {"deleted_past_what_is_known", {"=" + LONG_X, "k", "-25", "=xxxxx", "k"}, Verdict::Current, "xxxxx", "xxxxx",
+     RELIED},
+    {"current_line", {"=", "k", "+xin\nchao", "=chao", "k"}, Verdict::Current, "chao", "xin\nchao", RELIED},
     {"current_line_of_a_longer_text", {"=", "k", "+xin\nchao", "=other\nchao", "k"}, Verdict::Current,
-     "other\nchao", "xin\nchao"},
-    {"current_line_after_u2028", {"=", "k", "+xin\u2028chao", "=chao", "k"}, Verdict::Current, "chao", "chao"},
+     "other\nchao", "xin\nchao", RELIED},
+    {"current_line_after_u2028", {"=", "k", "+xin\u2028chao", "=chao", "k"}, Verdict::Current, "chao", "chao",
+     RELIED},
     {"current_line_after_u0085", {"=", "k", "+xin\u0085chao", "=khác\u0085chao", "k"}, Verdict::Current,
-     "khác\u0085chao", "chao"},
-    {"empty_line_after_a_line_break", {"=ab", "k", "+ok\n", "=", "k"}, Verdict::Current, "", "abok\n"},
+     "khác\u0085chao", "chao", RELIED},
+    {"empty_line_after_a_line_break", {"=ab", "k", "+ok\n", "=", "k"}, Verdict::Current, "", "abok\n", RELIED},
 
-    // Fits a key late, not now: the state is that text with the change since.
-    {"shows_the_state_when_the_previous_key_came", {"=xin", "k", "+ a", "=xin", "k"}, Verdict::Older, nullptr,
+    // Fits a reading before the latest change, not now: the state is that
+    // text with the change since.
+    {"shows_the_state_before_the_latest_change", {"=xin", "k", "+ a", "=xin", "k"}, Verdict::Older, nullptr,
      "xin a"},
-    {"a_key_late_after_track_was_lost", {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k", "+t", "=xins", "k"},
-     Verdict::Older, nullptr, "xinst"},
+    {"before_the_latest_change_after_keys_that_changed_nothing", {"=xin", "k", "+ a", "k", "k", "k", "=xin", "k"},
+     Verdict::Older, nullptr, "xin a"},
+    {"before_a_change_made_between_keys", {"=xin", "k", "+a", "e", "+b", "=xina", "k"}, Verdict::Older, nullptr,
+     "xinab"},
+    {"before_the_latest_change_after_track_was_lost",
+     {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k", "+t", "=xins", "k"}, Verdict::Older, nullptr, "xinst"},
     {"first_text_after_the_word_began", {"k", "+c", "k", "+h", "k", "+a", "k", "+o", "=X cha", "k"}, Verdict::Older,
      nullptr, "X chao"},
-    {"a_key_late_after_a_deletion", {"=xin", "k", "+ ab", "k", "-1", "+c", "=xin ab", "k"}, Verdict::Older, nullptr,
-     "xin ac"},
+    {"before_a_deletion", {"=xin", "k", "+ ab", "k", "-1", "+c", "=xin ab", "k"}, Verdict::Older, nullptr, "xin ac"},
+    {"after_a_key_handled_after_a_change", {"=xin", "k", "+ a", "u", "k", "+b", "=new", "k"}, Verdict::Older,
+     nullptr, "newb"},
 
-    // Fits now and a key late.
-    {"same_as_before_the_key_the_application_handled", {"=xin chao", "k", "u", "=xin chao", "k"}, Verdict::Unproven,
-     nullptr, nullptr},
-    {"ends_with_what_was_put_after_nothing_known", {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k"},
+    // Fits now and another reading: a key the application handled may have
+    // changed nothing, and what the session knows in part fits a late text.
+    {"same_as_when_the_key_the_application_handled_came", {"=xin chao", "k", "u", "=xin chao", "k"},
      Verdict::Unproven, nullptr, nullptr},
+    {"before_the_change_before_a_key_that_changed_nothing", {"=xin", "k", "+ a", "k", "u", "=xin", "k"},
+     Verdict::Unproven, nullptr, nullptr},
+    {"ends_with_one_change_put_after_nothing_known", {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k"},
+     Verdict::Unproven, nullptr, "s"},
+    {"shows_what_was_put_at_the_new_place", {"c", "+ab", "=xab", "k"}, Verdict::Unproven, nullptr, "ab"},
+    {"one_change_after_a_contradiction", {"=xin chao ", "k", "+viêt", "=xin chao", "k", "+a", "=xin chaoa", "k"},
+     Verdict::Unproven, nullptr, "a"},
 
-    // Fits no reading.
-    {"contradicts_the_state", {"=xin chao ", "k", "+viêt", "=xin chao", "k"}, Verdict::Contradicting, "xin chao",
-     "xin chao"},
-    {"older_than_the_previous_key",
+    // Fits no reading: nothing is taken back, and the record knows only what
+    // the session puts from then on.
+    {"contradicts_the_state", {"=xin chao ", "k", "+viêt", "=xin chao", "k"}, Verdict::Contradicting, nullptr,
+     nullptr},
+    {"older_than_the_latest_change",
      {"=xin ", "k", "+b", "=xin b", "k", "+o", "=xin bo", "k", "-1", "+ô", "=xin b", "k"}, Verdict::Contradicting,
-     "xin b", "xin b"},
-    {"another_form_than_the_sessions", {"=tie", "k", "-1", "+ê", "=tie\u0302", "k"}, Verdict::Contradicting,
-     "tie\u0302", "tie\u0302"},
-    {"shorter_than_what_was_put", {"k", "+abc", "k", "+d", "=cd", "k"}, Verdict::Contradicting, "cd", "cd"},
+     nullptr, nullptr},
+    {"another_form_than_the_sessions", {"=tie", "k", "-1", "+ê", "=tie\u0302", "k"}, Verdict::Contradicting, nullptr,
+     nullptr},
+    {"shorter_than_what_was_put", {"k", "+abc", "k", "+d", "=cd", "k"}, Verdict::Contradicting, nullptr, nullptr},
+    {"old_place_until_the_first_change", {"=xin", "k", "+ab", "c", "=new", "k", "+d", "=xin abd", "k"},
+     Verdict::Contradicting, nullptr, nullptr},
+    {"two_changes_after_a_contradiction",
+     {"=xin chao ", "k", "+viêt", "=xin chao", "k", "+a", "=xin chaoa", "k", "+b", "=xin chaoab", "k"},
+     Verdict::Current, "xin chaoab", "xin chaoab", RELIED},
 
     // No new text.
-    {"given_once", {"=xin", "k", "+a", "k"}, Verdict::None, nullptr, "xina"},
-    {"no_text_at_all", {"=xin", "k", "+a", "~", "k"}, Verdict::None, nullptr, "xina"},
-    {"nothing_changed_since_the_text", {"=xin", "k", "k"}, Verdict::None, "xin", "xin"},
+    {"given_once", {"=xin", "k", "+a", "k"}, Verdict::None, nullptr, "xina", RELIED},
+    {"no_text_at_all", {"=xin", "k", "+a", "~", "k"}, Verdict::None, nullptr, "xina", RELIED},
+    {"nothing_changed_since_the_text", {"=xin", "k", "k"}, Verdict::None, "xin", "xin", RELIED},
 };
 
 class Judgement : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Judgement, OfTheLastText) {
+  const Case& c = GetParam();
   Host host;
   TextBeforeCaret record{host};
   record.caret_moved();
-  EXPECT_EQ(run(host, record, GetParam().script), GetParam().last);
+  EXPECT_EQ(run(host, record, c.script), c.last);
   const std::optional<std::string_view> current = record.current();
-  if (GetParam().current == nullptr) {
+  if (c.current == nullptr) {
     EXPECT_FALSE(current) << *current;
   } else {
     ASSERT_TRUE(current);
-    EXPECT_EQ(*current, GetParam().current);
+    EXPECT_EQ(*current, c.current);
   }
-  // What the record knows: the state, from where it starts, or nothing.
-  if (GetParam().knows == nullptr) {
+  // What the record knows: the state, as far as it starts, or nothing; and
+  // whether a macro undo may rely on it.
+  if (c.knows == nullptr) {
+    EXPECT_FALSE(record.ends_with("x"));
+    EXPECT_FALSE(record.ends_with("n"));
     EXPECT_FALSE(record.known_ending("x", UnicodeForm::NFC));
     EXPECT_FALSE(record.known_ending("n", UnicodeForm::NFC));
   } else {
-    const std::string knows = GetParam().knows;
-    EXPECT_EQ(record.known_ending(knows, UnicodeForm::NFC), knows);
-    EXPECT_FALSE(record.known_ending("x" + knows, UnicodeForm::NFC));
+    const std::string knows = c.knows;
+    EXPECT_TRUE(record.ends_with(knows));
+    EXPECT_FALSE(record.ends_with("x" + knows));
+    if (c.relied) {
+      EXPECT_EQ(record.known_ending(knows, UnicodeForm::NFC), knows);
+    } else {
+      EXPECT_FALSE(record.known_ending(knows, UnicodeForm::NFC));
+    }
   }
 }
 

@@ -29,7 +29,12 @@ namespace {
 // end); "<@feed=none>" and "<@feed=late>" change how the host gives its
 // text from the next key on, "<@late-two-in-three>" has it give the text a
 // key late before two keys in three and nothing before the first of each three;
-// "<@give=TEXT>" gives TEXT once. Any other step is typed key by key.
+// "<@give=TEXT>" gives TEXT once; "<@feed=change-late>" has the host give
+// the text as it stood before its latest change; "<@enter=nothing>",
+// "<@enter=indent>" and "<@enter=send>" make Enter do what a one-line
+// field, an indenting editor or a chat does with it. Any other step is typed
+// key by key. The document expected of a chat starts with the messages
+// sent, each followed by "»".
 struct Scenario {
   const char* name;
   std::int32_t mode;  // 1 replace, 0 preedit
@@ -47,6 +52,7 @@ constexpr Feed FRESH = Feed::Fresh;
 constexpr Feed LATE = Feed::Late;
 constexpr Feed ONCE = Feed::Once;
 constexpr Feed LINE = Feed::Line;
+constexpr Feed CHANGE = Feed::ChangeLate;
 
 const char* const CAM_ON = R"({"macros":{"cam on":"cảm ơn"}})";
 const char* const OFF_MACROS = R"({"macros":{"vn":"Việt Nam","app":"Ứng dụng"},"macro_in_off_mode":true})";
@@ -165,8 +171,12 @@ const Scenario SCENARIOS[] = {
     {"text_given_once_after_a_flush", REP, nullptr, "xin", ONCE, {" ba", "<@flush>", "s"}, "xin bas"},
     {"fresh_text_after_a_backspace_the_application_handles", REP, nullptr, "xin chao", FRESH,
      {"<Backspace>", "s"}, "xin chá"},
+    // A Backspace the application handles may have changed nothing: a text
+    // as it stood before the space may be one change late.
     {"fresh_text_after_a_separator_taken_back_with_backspace", REP, nullptr, "xin", FRESH,
-     {" ", "<Backspace>", "s"}, "xín"},
+     {" ", "<Backspace>", "s"}, "xins"},
+    {"fresh_text_after_a_separator_taken_back_with_backspace_then_two_keys", REP, nullptr, "xin", FRESH,
+     {" ", "<Backspace>", " ba", "<@flush>", "s"}, "xin bá"},
     {"fresh_text_after_home_and_end", REP, nullptr, "xin chao", FRESH, {"<Home>", "ok ", "<End>", "s"},
      "ok xin cháo"},
     {"fresh_text_after_home", REP, nullptr, "chao\nxin", FRESH, {"<Home>", "<@click=chao>", "<@give>", "s"},
@@ -202,8 +212,8 @@ const Scenario SCENARIOS[] = {
     // it gives is what the session knows follows it.
     {"current_line_after_a_flush", REP, nullptr, "", LINE, {"xin", "<Enter>", "chao", "<@flush>", "s"},
      "xin\ncháo"},
-    {"current_line_after_a_field_kind_change", REP, nullptr, "", LINE, {"<Enter>", "i", "<@kind=0>", "r"}, "\nỉ"},
-    {"current_line_after_a_flush_preedit", PRE, nullptr, "", LINE, {"xin", "<Enter>", "chao", "<@flush>", "s"},
+    {"current_line_after_a_field_kind_change", REP, nullptr, "", LINE, {"<#A>", "i", "<@kind=0>", "r"}, "\nỉ"},
+    {"current_line_after_a_flush_preedit", PRE, nullptr, "", LINE, {"xin", "<#A>", "chao", "<@flush>", "s"},
      "xin\ncháo"},
     {"whole_text_after_a_line_break_and_a_flush", REP, nullptr, "", FRESH,
      {"xin", "<Enter>", "chao", "<@flush>", "s"}, "xin\ncháo"},
@@ -308,8 +318,11 @@ const Scenario SCENARIOS[] = {
     {"click_reported_late_text_of_the_old_place", REP, nullptr, "trời đẹp xin", LATE,
      {"<@give>", "<@move=trời>", "<@reset>", "f"}, "trờif| đẹp xin"},
     // A click the host does not report: the text contradicts what the session
-    // knew, and the word it typed ends where it stands.
-    {"click_not_reported", REP, nullptr, "xin chao ", FRESH, {"vieet", "<@click=chao>", "j"}, "xin chạo| viêt"},
+    // knew, and the word it typed ends where it stands; nothing is taken back
+    // at that key, but from a text that shows two of its changes.
+    {"click_not_reported", REP, nullptr, "xin chao ", FRESH, {"vieet", "<@click=chao>", "j"}, "xin chaoj| viêt"},
+    {"click_not_reported_then_typing", REP, nullptr, "xin chao ", FRESH,
+     {"vieet", "<@click=chao>", " ba", "<@flush>", "s"}, "xin chao bá| viêt"},
     {"click_not_reported_preedit", PRE, nullptr, "xin chao ", FRESH, {"vieet", "<@click=chao>", "j"}, "xin chaoviệt| "},
     // Typing over a selected word, the host giving the text up to the caret
     // (selection included) or before the selection.
@@ -378,6 +391,51 @@ const Scenario SCENARIOS[] = {
      "xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao "
      "xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao xin chao "
      "xin chao xin chao xin chao xin ctyy "},
+
+    // Whatever the application does with Enter, and a host a key late or one
+    // change late (Shift and shortcuts changing nothing in between), typing
+    // comes out as with no host text.
+    {"one_line_field_late", REP, nullptr, "", LATE, {"<@enter=nothing>", "abc", "<Enter>", " ban sang"},
+     "abc ban sang"},
+    {"one_line_field_late_with_tones", REP, nullptr, "", LATE,
+     {"<@enter=nothing>", "xin", "<Enter>", " chaof cacs banj"}, "xin chào các bạn"},
+    {"indenting_editor_late", REP, nullptr, "", LATE, {"<@enter=indent>", "xin", "<Enter>", "chaof cacs banj "},
+     "xin\n  chào các bạn "},
+    {"change_late_shift_before_capitals", REP, nullptr, "", CHANGE,
+     {"xin chaof ", "<Shift>", "Vieejt ", "<Shift>", "Nam "}, "xin chào Việt Nam "},
+    {"change_late_shift_in_a_word_end", REP, nullptr, "", CHANGE, {"ban ", "<Shift>", "Anh", "<Shift>", " ddi "},
+     "ban Anh đi "},
+    {"change_late_shortcut_that_changes_nothing", REP, nullptr, "", CHANGE, {"xin chaof ", "<^s>", "cacs banj "},
+     "xin chào các bạn "},
+    {"change_late_end_at_the_end", REP, nullptr, "", CHANGE, {"xin chaof ", "<End>", "cacs banj "},
+     "xin chào các bạn "},
+    {"change_late_copy_in_a_word", REP, nullptr, "", CHANGE, {"xin chao", "<^c>", "f"}, "xin chaof"},
+    {"change_late_chat", REP, nullptr, "", CHANGE, {"<@enter=send>", "xem duyeetj", "<Enter>", "<Shift>", "Dduwngf lo "},
+     "xem duyệt»Đừng lo "},
+    {"change_late_chat_preedit", PRE, nullptr, "", CHANGE,
+     {"<@enter=send>", "xem duyeetj", "<Enter>", "<Shift>", "Dduwngf lo "}, "xem duyệt»Đừng lo "},
+    // A text that fits no reading deletes nothing.
+    {"text_fitting_no_reading", REP, nullptr, "", NONE,
+     {"<@give=anh Đường>", "<@focus=anh Đường>", "<@give=anh Đường>", "1", "<@give=anh Đường>", "<@flush>",
+      "<@click=anh>", "<@give=anh>", " ", "<@give=anh>", "s"},
+     "anh s| Đường1"},
+
+    // Backspace right after Enter brings no word back, and no word is taken
+    // back from a text that may be late.
+    {"backspace_after_enter_in_a_one_line_field", REP, nullptr, "", LATE,
+     {"<@enter=nothing>", "xin vieetj", "<Enter>", "<Backspace>", "s"}, "xin việs"},
+    {"backspace_after_enter_in_a_one_line_field_tone", REP, nullptr, "", LATE,
+     {"<@enter=nothing>", "xin chaof", "<Enter>", "<Backspace>", "f"}, "xin chàf"},
+    {"two_backspaces_after_enter_in_a_one_line_field", REP, nullptr, "", LATE,
+     {"<@enter=nothing>", "ddi hocj", "<Enter>", "<Backspace>", "<Backspace>", "j"}, "đi hj"},
+    {"backspace_after_enter_in_a_one_line_field_change_late", REP, nullptr, "", CHANGE,
+     {"<@enter=nothing>", "xin vieetj", "<Enter>", "<Backspace>", "s"}, "xin việs"},
+    {"backspace_after_a_space_brings_the_word_back_late", REP, nullptr, "", LATE, {"vieetj ", "<Backspace>", "s"},
+     "viết"},
+    {"backspace_after_a_space_brings_the_word_back_fresh", REP, nullptr, "", FRESH, {"vieetj ", "<Backspace>", "s"},
+     "viết"},
+    {"backspace_after_a_space_brings_the_word_back_change_late", REP, nullptr, "", CHANGE,
+     {"vieetj ", "<Backspace>", "s"}, "viết"},
 };
 
 void PrintTo(const Scenario& sc, std::ostream* os) { *os << sc.name; }
@@ -432,6 +490,12 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
         host.caught_up();
       } else if (inner == "@feed=none" || inner == "@feed=late") {
         host.feed = inner == "@feed=none" ? Feed::None : Feed::Late;
+      } else if (inner == "@feed=change-late") {
+        host.feed = Feed::ChangeLate;
+      } else if (inner.rfind("@enter=", 0) == 0) {
+        const std::string does = inner.substr(7);
+        ASSERT_TRUE(does == "nothing" || does == "indent" || does == "send") << does;
+        host.doc.enter = does == "nothing" ? EnterDoes::Nothing : does == "indent" ? EnterDoes::Indent : EnterDoes::Send;
       } else if (inner == "@late-two-in-three") {
         two_in_three = 0;
       } else if (inner.rfind("@give=", 0) == 0) {
@@ -457,7 +521,9 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
     }
   }
   host.doc.apply(zvn_flush(s.get()));
-  EXPECT_EQ(host.doc.render(), sc.expected);
+  std::string sent;
+  for (const std::string& message : host.doc.sent) sent += message + "»";
+  EXPECT_EQ(sent + host.doc.render(), sc.expected);
   EXPECT_TRUE(host.doc.preedit.empty());
 }
 
