@@ -116,12 +116,12 @@ ZVN_API ZvnAction zvn_cursor_moved(ZvnSession *session);
    given before it, or the old field's text given again, takes no word back; text in the action slot. */
 ZVN_API ZvnAction zvn_focus_changed(ZvnSession *session, const char *app_id);
 /* The text before the caret (NULL: unknown), or only its current line (what follows the last line
-   break), fresh or at most a key late; while text is selected, the text before the selection; copied.
-   Each text is judged once, at the next key, and a word is taken back only from one shown to be
-   current: not from one that shows an earlier state, nor, after a key the application handled
-   itself (Backspace passed on, Escape, arrows, Home, End, Tab, a shortcut), from one that is the
-   same as before that key. A text that contradicts what the session knows ends its word, deleting
-   nothing. */
+   break), fresh or as it stood before its latest change; while text is selected, the text before the
+   selection; copied. Each text is judged once, at the next key, and a word is taken back only from
+   one shown to be current: not from one that may show an earlier state, as after a key the
+   application handled itself (Enter, Tab, Backspace passed on, Escape, arrows, Home, End, a
+   shortcut), which may have changed anything or nothing. A text that contradicts what the session
+   knows ends its word, deleting and taking back nothing. */
 ZVN_API void zvn_set_surrounding_text(ZvnSession *session, const char *text_before);
 /* Turns Vietnamese input on or off for the focused application; text in the action slot. */
 ZVN_API ZvnAction zvn_toggle_vietnamese(ZvnSession *session);

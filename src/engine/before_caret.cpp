@@ -95,6 +95,12 @@ bool TextBeforeCaret::State::remove(std::size_t n) {
   return true;
 }
 
+void TextBeforeCaret::Change::start(bool is_known) {
+  removed = 0;
+  put.clear();
+  known = is_known;
+}
+
 void TextBeforeCaret::Change::remove(std::size_t chars) {
   const std::size_t from_put = std::min(chars, zvn_text::char_count(put));
   put.erase(zvn_text::start_of_last_chars(put, from_put).value_or(0));
@@ -145,9 +151,7 @@ void TextBeforeCaret::caret_moved() {
   lose_track();
   before_.reset();
   has_unchanged_ = false;
-  change_.removed = 0;
-  change_.put.clear();
-  change_.known = true;
+  change_.start(true);
   changed_in_step_ = false;
   changed_here_ = false;
   moved_at_ = changed_at_ = host_->texts_given();
@@ -197,9 +201,7 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
   if (!before_) before_.emplace();
   before_->text.clear();
   before_->whole = false;
-  change_.removed = 0;
-  change_.put.clear();
-  change_.known = false;
+  change_.start(false);
   has_unchanged_ = false;
   old_.active = false;
   return Verdict::Contradicting;
@@ -252,9 +254,7 @@ void TextBeforeCaret::begin_change() {
   changed_in_step_ = true;
   if (!before_) before_.emplace();
   before_->assign_end(now_);
-  change_.removed = 0;
-  change_.put.clear();
-  change_.known = true;
+  change_.start(true);
 }
 
 // A change the session saw: the readings before it, and the old place's, are gone.
@@ -302,9 +302,7 @@ void TextBeforeCaret::changed_unseen() {
     if (has_unchanged_) unchanged_ = *before_;
     begin_change();
   }
-  change_.removed = 0;
-  change_.put.clear();
-  change_.known = false;
+  change_.start(false);
   lose_track();
 }
 

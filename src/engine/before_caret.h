@@ -139,6 +139,7 @@ class TextBeforeCaret {
     std::size_t removed = 0;
     std::string put;
     bool known = true;
+    void start(bool is_known);
     void remove(std::size_t chars);
   };
 
