@@ -1,11 +1,20 @@
 // Typing real Vietnamese sentences under every host the library allows: one
 // that gives the text before the caret fresh before each key, a key late
-// (as it stood before the previous key), before some keys only, fresh or
-// late at random, only its current line, once at the start, or never. What
-// the host gives may help the session take a word back; it must never change
-// what straight typing produces. So every host must leave the document that
-// the same keys leave with no text given at all, and that document must be
-// the sentences themselves.
+// (as it stood before the previous key), one change late (as it stood
+// before its latest change, however many keys that changed nothing came
+// since), late before some keys only, fresh before some keys only, fresh or
+// late at random, only its current line, once at the start, or never. The
+// keys are a user's: Shift pressed on its own before each capital, Ctrl+S
+// now and then between words, a slip taken back with Backspace. The line
+// breaks are Enter, which the application handles as its kind does: an
+// editor breaks the line, an indenting editor indents the new line too, a
+// one-line field does nothing (the user types a space instead, and now and
+// then first deletes the sentence's last character with Backspace and types
+// it again), a chat sends the message and empties the field. What the host
+// gives may help the session take a word back; it must never change what
+// straight typing produces. So every host must leave the document (and the
+// messages sent) that the same keys leave with no text given at all, and
+// that must be the sentences as the application makes them.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -16,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "document.h"
@@ -306,6 +316,8 @@ static_assert(std::size(SENTENCES) % BLOCK == 0);
 // What the field holds when the focus comes to it.
 const char* const FIELDS[] = {"X ", "", "Ghi chú: "};
 
+const char* field_start(std::size_t block) { return FIELDS[block % std::size(FIELDS)]; }
+
 // A block's text: its sentences, a line break after every third one.
 std::string block_text(std::size_t block) {
   std::string text;
@@ -314,6 +326,56 @@ std::string block_text(std::size_t block) {
     text += SENTENCES[block * BLOCK + i];
   }
   return text;
+}
+
+// ---- Applications -----------------------------------------------------
+
+const char* app_name(EnterDoes enter) {
+  // In the order of EnterDoes.
+  static const char* const NAMES[] = {"editor", "one_line_field", "indenting_editor", "chat"};
+  return NAMES[static_cast<std::size_t>(enter)];
+}
+
+// What the application holds at the end: the messages sent (a chat only),
+// the field, and the preedit area.
+struct Typed {
+  std::vector<std::string> sent;
+  std::string document;
+  std::string preedit;
+};
+
+std::string replace_line_breaks(std::string text, std::string_view with) {
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + with.size())) {
+    text.replace(at, 1, with);
+  }
+  return text;
+}
+
+// The block's sentences as the application makes them from a line break
+// typed as Enter: the one-line field gets the space the user types after
+// it, the indenting editor two spaces after the line break, and the chat
+// sends each line (the field's starting text with the first).
+Typed as_the_application_makes_it(EnterDoes enter, std::size_t block) {
+  const std::string text = field_start(block) + block_text(block);
+  switch (enter) {
+    case EnterDoes::LineBreak:
+      return {{}, text, ""};
+    case EnterDoes::Nothing:
+      return {{}, replace_line_breaks(text, " "), ""};
+    case EnterDoes::Indent:
+      return {{}, replace_line_breaks(text, "\n  "), ""};
+    case EnterDoes::Send: {
+      Typed typed;
+      std::size_t from = 0;
+      for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        typed.sent.push_back(text.substr(from, at - from));
+        from = at + 1;
+      }
+      typed.document = text.substr(from);
+      return typed;
+    }
+  }
+  return {};
 }
 
 // ---- The keys that type a text ----------------------------------------
@@ -391,15 +453,24 @@ const Method VNI{"vni", R"({"input_method":"vni"})", vni_mark, "21345", false};
 // taken back with Backspace.
 constexpr std::string_view SLIPS = "kbmlpt";
 
+// The key names this test uses beyond one character and the editing keys:
+// Shift pressed on its own before a capital, as hosts that pass every key
+// event report it, and Ctrl+S, a shortcut the application handles and that
+// changes nothing in the text.
+constexpr std::string_view SHIFT = "Shift";
+constexpr std::string_view SAVE = "Ctrl+S";
+
 // The keys of one word: each letter with its mark right after it ("ươ" in
-// Telex as "uow", the w marking both; "u7o7" in VNI), the tone at the end. Every seventh
-// word or so gets a slip corrected with Backspace between two letters.
+// Telex as "uow", the w marking both; "u7o7" in VNI), the tone at the end,
+// Shift before each capital. Every seventh word or so gets a slip
+// corrected with Backspace between two letters.
 void word_keys(std::u32string_view word, const Method& method, std::size_t ordinal, std::vector<std::string>& keys) {
   std::vector<std::string> out;
   std::vector<std::size_t> after;  // where the keys of each letter end
   int tone = 0;
   for (std::size_t i = 0; i < word.size(); ++i) {
     const std::optional<Letter> l = letter(word[i]);
+    if (l->base >= 'A' && l->base <= 'Z') out.emplace_back(SHIFT);
     out.emplace_back(1, l->base);
     if (l->tone != 0) tone = l->tone;
     const bool horned_o_next =
@@ -419,22 +490,39 @@ void word_keys(std::u32string_view word, const Method& method, std::size_t ordin
   keys.insert(keys.end(), out.begin(), out.end());
 }
 
-// The keys that type a text: its words as above, a line break as Enter, any
-// other character as its own key.
-std::vector<std::string> keys_for(std::string_view text, const Method& method) {
+// The keys that type a text in the application: its words as above, Ctrl+S
+// right after every fifth word, a line break as Enter, any other character
+// as its own key. Where Enter does nothing the user types a space after it,
+// and at every other line end first notices too late that Enter did
+// nothing: Backspace deletes the sentence's last character, which the user
+// types again.
+std::vector<std::string> keys_for(std::string_view text, const Method& method, EnterDoes enter) {
   const std::u32string t = utf32(text);
   std::vector<std::string> keys;
-  std::size_t ordinal = 0;
+  std::size_t ordinal = 0, line_ends = 0;
   for (std::size_t i = 0; i < t.size();) {
     if (letter(t[i])) {
       std::size_t end = i;
       while (end < t.size() && letter(t[end])) ++end;
-      word_keys(std::u32string_view(t).substr(i, end - i), method, ordinal++, keys);
+      word_keys(std::u32string_view(t).substr(i, end - i), method, ordinal, keys);
+      if (ordinal % 5 == 4) keys.emplace_back(SAVE);
+      ++ordinal;
       i = end;
-    } else {
-      keys.push_back(t[i] == U'\n' ? "Enter" : utf8(std::u32string(1, t[i])));
-      ++i;
+      continue;
     }
+    if (t[i] != U'\n') {
+      keys.push_back(utf8(std::u32string(1, t[i])));
+    } else {
+      keys.emplace_back("Enter");
+      if (enter == EnterDoes::Nothing) {
+        if (line_ends++ % 2 == 0 && i > 0 && !letter(t[i - 1])) {
+          keys.emplace_back("Backspace");
+          keys.push_back(utf8(std::u32string(1, t[i - 1])));
+        }
+        keys.emplace_back(" ");
+      }
+    }
+    ++i;
   }
   return keys;
 }
@@ -442,27 +530,38 @@ std::vector<std::string> keys_for(std::string_view text, const Method& method) {
 std::string show_keys(const std::vector<std::string>& keys, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to && i < keys.size(); ++i) {
-    out += keys[i] == "Backspace" ? "<BS>" : keys[i] == "Enter" ? "<Enter>" : keys[i];
+    const std::string& k = keys[i];
+    out += k == "Backspace" ? "<BS>" : utf32(k).size() > 1 ? "<" + k + ">" : k;
   }
   return out;
 }
 
 // ---- Hosts ------------------------------------------------------------
 
-enum class Host { None, Fresh, LateFromFirst, LateSome, FreshSome, FreshOrLate, Line, Once };
+enum class Host { None, Fresh, LateFromFirst, ChangeLate, LateSome, FreshSome, FreshOrLate, Line, Once };
 
 const char* host_name(Host host) {
   // In the order of Host.
-  static const char* const NAMES[] = {"none",          "fresh",         "late_from_first_key",
-                                      "late_before_some_keys", "fresh_before_some_keys", "fresh_or_late",
-                                      "current_line",  "once"};
+  static const char* const NAMES[] = {"none",
+                                      "fresh",
+                                      "late_from_first_key",
+                                      "one_change_late",
+                                      "late_before_some_keys",
+                                      "fresh_before_some_keys",
+                                      "fresh_or_late",
+                                      "current_line",
+                                      "once"};
   return NAMES[static_cast<std::size_t>(host)];
 }
 
 // The text before the caret as the host sees it: the current-line host
-// sees only what follows the last line break.
+// sees only what follows the last line break (the field holds no other
+// line break than '\n').
 std::string visible(const Document& doc, Host host) {
-  return host == Host::Line ? current_line(doc.before()) : doc.before();
+  std::u32string_view before = std::u32string_view(doc.text).substr(0, doc.caret);
+  const std::size_t line_break = host == Host::Line ? before.rfind(U'\n') : std::u32string_view::npos;
+  if (line_break != std::u32string_view::npos) before.remove_prefix(line_break + 1);
+  return utf8(before);
 }
 
 // Whether the host needs the text as it stands before key `index`: to give
@@ -470,9 +569,11 @@ std::string visible(const Document& doc, Host host) {
 bool needs_text(Host host, std::size_t index) { return host == Host::Once ? index == 0 : host != Host::None; }
 
 // What the host gives before key `index`: `fresh` is the text it sees
-// before the caret as it stands, `late` as it stood before the previous key.
+// before the caret as it stands, `late` as it stood before the previous
+// key, `before_change` as it stood before its latest change.
 std::optional<std::string> host_text(Host host, std::size_t index, const std::string& fresh,
-                                     const std::optional<std::string>& late, std::mt19937& rng) {
+                                     const std::optional<std::string>& late, const std::string& before_change,
+                                     std::mt19937& rng) {
   switch (host) {
     case Host::None:
       return std::nullopt;
@@ -480,6 +581,8 @@ std::optional<std::string> host_text(Host host, std::size_t index, const std::st
       return fresh;
     case Host::LateFromFirst:
       return late;
+    case Host::ChangeLate:
+      return before_change;
     case Host::LateSome:
       return index % 3 == 2 ? std::nullopt : late;
     case Host::FreshSome:
@@ -503,61 +606,87 @@ struct Typist {
   Document doc;
   std::mt19937 rng;
   std::optional<std::string> late;  // the text as it stood before the previous key
+  // The text as it stood before its latest change, and as it stood when
+  // the host last looked: a host that learns of changes only from the
+  // application.
+  std::string before_change, looked;
   std::size_t index = 0;
 
-  Typist(Host h, const Method& method, std::int32_t mode, std::size_t block)
+  Typist(Host h, const Method& method, std::int32_t mode, EnterDoes enter, std::size_t block)
       : host(h),
         session(new_session(method.config, mode)),
-        doc(Document::parse(FIELDS[block % std::size(FIELDS)])),
+        doc(Document::parse(field_start(block), enter)),
         rng(static_cast<std::mt19937::result_type>(1000 + block)) {
     if (session) doc.apply(zvn_focus_changed(session.get(), "org.gnome.TextEditor"));
+    before_change = looked = visible(doc, host);
   }
 
   void press(const std::string& key) {
     std::string fresh = needs_text(host, index) ? visible(doc, host) : std::string();
-    if (const std::optional<std::string> text = host_text(host, index, fresh, late, rng)) {
+    // Nothing happens between keys, so looking now notes the change the
+    // previous key made, as looking right after it would.
+    if (host == Host::ChangeLate && fresh != looked) before_change = std::exchange(looked, fresh);
+    if (const std::optional<std::string> text = host_text(host, index, fresh, late, before_change, rng)) {
       zvn_set_surrounding_text(session.get(), text->c_str());
     }
-    doc.apply(zvn_process_key(session.get(), key.c_str(), false, false, false), key);
+    // Ctrl+S reaches the session as the key "s" with its modifier flag.
+    const bool save = key == SAVE;
+    const std::string name = save ? "s" : key;
+    doc.apply(zvn_process_key(session.get(), name.c_str(), save, false, false), name, save);
     late = std::move(fresh);
     ++index;
   }
 
   void flush() { doc.apply(zvn_flush(session.get())); }
 
-  // The document, with the preedit area in brackets.
-  std::string state() const { return doc.render() + "[" + utf8(doc.preedit) + "]"; }
+  Typed typed() const { return {doc.sent, doc.render(), utf8(doc.preedit)}; }
+
+  // The messages sent, each in braces, then the field, with the preedit
+  // area in brackets.
+  std::string state() const {
+    std::string out;
+    for (const std::string& message : doc.sent) out += "{" + message + "}";
+    return out + doc.render() + "[" + utf8(doc.preedit) + "]";
+  }
 };
 
-// The document after the flush.
-struct Typed {
-  std::string document;
-  std::string preedit;
+struct Case {
+  Host host;
+  const Method* method;
+  std::int32_t mode;  // 1 replace, 0 preedit
+  EnterDoes enter;
 };
 
-Typed type_block(Host host, const Method& method, std::int32_t mode, std::size_t block,
-                 const std::vector<std::string>& keys) {
-  Typist typist(host, method, mode, block);
+const char* mode_name(std::int32_t mode) { return mode == 1 ? "replace" : "preedit"; }
+
+std::string case_name(const Case& c) {
+  return std::string(host_name(c.host)) + "_" + c.method->name + "_" + mode_name(c.mode) + "_" + app_name(c.enter);
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << case_name(c); }
+
+Typed type_block(const Case& c, std::size_t block, const std::vector<std::string>& keys) {
+  Typist typist(c.host, *c.method, c.mode, c.enter, block);
   if (!typist.session) {
-    ADD_FAILURE() << "no session for " << method.name;
+    ADD_FAILURE() << "no session for " << c.method->name;
     return {};
   }
   for (std::size_t i = 0; i < keys.size(); ++i) {
     typist.press(keys[i]);
     if (::testing::Test::HasFatalFailure()) {
-      ADD_FAILURE() << host_name(host) << " host, block " << block << ", keys " << show_keys(keys, 0, i + 1);
+      ADD_FAILURE() << case_name(c) << ", block " << block << ", keys " << show_keys(keys, 0, i + 1);
       break;
     }
   }
   typist.flush();
-  return {typist.doc.render(), utf8(typist.doc.preedit)};
+  return typist.typed();
 }
 
-// Where typing under the host first leaves another document (or preedit)
-// than typing with no host text, and the keys that led there.
-std::string first_difference(Host host, const Method& method, std::int32_t mode, std::size_t block,
-                             const std::vector<std::string>& keys) {
-  Typist none(Host::None, method, mode, block), other(host, method, mode, block);
+// Where typing under the host first leaves another document (or preedit,
+// or messages sent) than typing with no host text, and the keys that led
+// there.
+std::string first_difference(const Case& c, std::size_t block, const std::vector<std::string>& keys) {
+  Typist none(Host::None, *c.method, c.mode, c.enter, block), other(c.host, *c.method, c.mode, c.enter, block);
   for (std::size_t i = 0; i < keys.size(); ++i) {
     none.press(keys[i]);
     other.press(keys[i]);
@@ -573,76 +702,96 @@ std::string first_difference(Host host, const Method& method, std::int32_t mode,
 
 // What the keys leave with no host text: typed once per process, as every
 // host is compared with it.
-const Typed& reference(const Method& method, std::int32_t mode, std::size_t block,
-                       const std::vector<std::string>& keys) {
-  static std::map<std::tuple<const Method*, std::int32_t, std::size_t>, Typed> typed;
-  const auto key = std::make_tuple(&method, mode, block);
+const Typed& reference(const Case& c, std::size_t block, const std::vector<std::string>& keys) {
+  static std::map<std::tuple<const Method*, std::int32_t, EnterDoes, std::size_t>, Typed> typed;
+  const auto key = std::make_tuple(c.method, c.mode, c.enter, block);
   auto at = typed.find(key);
-  if (at == typed.end()) at = typed.emplace(key, type_block(Host::None, method, mode, block, keys)).first;
+  if (at == typed.end()) {
+    at = typed.emplace(key, type_block(Case{Host::None, c.method, c.mode, c.enter}, block, keys)).first;
+  }
   return at->second;
 }
 
-struct Case {
-  Host host;
-  const Method* method;
-  std::int32_t mode;  // 1 replace, 0 preedit
-};
-
-const char* mode_name(std::int32_t mode) { return mode == 1 ? "replace" : "preedit"; }
-
-std::string case_name(const Case& c) {
-  return std::string(host_name(c.host)) + "_" + c.method->name + "_" + mode_name(c.mode);
+std::string show(const Typed& typed) {
+  std::string out;
+  for (const std::string& message : typed.sent) out += "sent \"" + message + "\"\n";
+  return out + "\"" + typed.document + "\" preedit \"" + typed.preedit + "\"";
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << case_name(c); }
-
-// With no text from the host, the keys compose exactly the sentences: the
-// keys are the ones meant, so the other hosts are compared with the real
-// text.
+// With no text from the host, the keys compose exactly the sentences as the
+// application makes them: the keys are the ones meant, so the other hosts
+// are compared with the real text.
 class NoHostText : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NoHostText, KeysComposeTheSentences) {
   const Case& c = GetParam();
   for (std::size_t block = 0; block < BLOCKS; ++block) {
-    const std::string text = block_text(block);
-    const std::vector<std::string> keys = keys_for(text, *c.method);
-    const Typed& typed = reference(*c.method, c.mode, block, keys);
+    const std::vector<std::string> keys = keys_for(block_text(block), *c.method, c.enter);
+    const Typed& typed = reference(c, block, keys);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(typed.document, FIELDS[block % std::size(FIELDS)] + text)
-        << c.method->name << ", " << mode_name(c.mode) << ", keys: " << show_keys(keys, 0, keys.size());
+    const Typed meant = as_the_application_makes_it(c.enter, block);
+    EXPECT_EQ(typed.sent, meant.sent) << case_name(c) << ", block " << block;
+    EXPECT_EQ(typed.document, meant.document) << case_name(c) << ", keys: " << show_keys(keys, 0, keys.size());
     EXPECT_EQ(typed.preedit, "");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Typing, NoHostText,
-                         ::testing::Values(Case{Host::None, &TELEX, 1}, Case{Host::None, &TELEX, 0},
-                                           Case{Host::None, &VNI, 1}, Case{Host::None, &VNI, 0}),
+constexpr EnterDoes APPLICATIONS[] = {EnterDoes::LineBreak, EnterDoes::Nothing, EnterDoes::Indent, EnterDoes::Send};
+
+std::vector<Case> no_host_cases() {
+  std::vector<Case> cases;
+  for (const EnterDoes enter : APPLICATIONS) {
+    for (const Method* method : {&TELEX, &VNI}) {
+      for (const std::int32_t mode : {1, 0}) cases.push_back(Case{Host::None, method, mode, enter});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, NoHostText, ::testing::ValuesIn(no_host_cases()),
                          [](const auto& info) { return case_name(info.param); });
 
-// Under every other host, the same keys leave the same document.
+// Under every other host, the same keys leave the same document (and send
+// the same messages).
 class HostTyping : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HostTyping, SameDocumentAsWithNoHostText) {
   const Case& c = GetParam();
   for (std::size_t block = 0; block < BLOCKS; ++block) {
-    const std::vector<std::string> keys = keys_for(block_text(block), *c.method);
-    const Typed& expected = reference(*c.method, c.mode, block, keys);
-    const Typed got = type_block(c.host, *c.method, c.mode, block, keys);
+    const std::vector<std::string> keys = keys_for(block_text(block), *c.method, c.enter);
+    const Typed& expected = reference(c, block, keys);
+    const Typed got = type_block(c, block, keys);
     ASSERT_FALSE(HasFatalFailure());
-    if (got.document == expected.document && got.preedit.empty()) continue;
+    if (got.sent == expected.sent && got.document == expected.document && got.preedit.empty()) continue;
     ADD_FAILURE() << case_name(c) << ", block " << block << "\n"
-                  << first_difference(c.host, *c.method, c.mode, block, keys) << "\nwith no host text: \""
-                  << expected.document << "\"\nwith this host:     \"" << got.document << "\" preedit \"" << got.preedit
-                  << "\"\nkeys: " << show_keys(keys, 0, keys.size());
+                  << first_difference(c, block, keys) << "\nwith no host text: " << show(expected)
+                  << "\nwith this host:     " << show(got) << "\nkeys: " << show_keys(keys, 0, keys.size());
   }
 }
 
+// Every host in both methods and both modes in the editor, and with every
+// other application in Telex replace mode and one more method and mode
+// (taken in turn); the one-change-late host, which sees Enter's effect on
+// the field only as one change among others, with every application in
+// both methods and both modes.
 std::vector<Case> host_cases() {
+  struct Typing {
+    const Method* method;
+    std::int32_t mode;
+  };
+  const Typing typings[] = {{&TELEX, 1}, {&TELEX, 0}, {&VNI, 1}, {&VNI, 0}};
   std::vector<Case> cases;
-  for (const Host host :
-       {Host::Fresh, Host::LateFromFirst, Host::LateSome, Host::FreshSome, Host::FreshOrLate, Host::Line, Host::Once}) {
-    for (const Method* method : {&TELEX, &VNI}) {
-      for (const std::int32_t mode : {1, 0}) cases.push_back(Case{host, method, mode});
+  std::size_t turn = 0;
+  for (const Host host : {Host::Fresh, Host::LateFromFirst, Host::ChangeLate, Host::LateSome, Host::FreshSome,
+                          Host::FreshOrLate, Host::Line, Host::Once}) {
+    for (const EnterDoes enter : APPLICATIONS) {
+      for (std::size_t t = 0; t < std::size(typings); ++t) {
+        const bool every = host == Host::ChangeLate || enter == EnterDoes::LineBreak;
+        if (every || t == 0 || t == 1 + turn % 3) {
+          cases.push_back(Case{host, typings[t].method, typings[t].mode, enter});
+        }
+      }
+      if (enter != EnterDoes::LineBreak) ++turn;
     }
   }
   return cases;
