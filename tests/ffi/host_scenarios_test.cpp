@@ -414,6 +414,13 @@ const Scenario SCENARIOS[] = {
      "xem duyệt»Đừng lo "},
     {"change_late_chat_preedit", PRE, nullptr, "", CHANGE,
      {"<@enter=send>", "xem duyeetj", "<Enter>", "<Shift>", "Dduwngf lo "}, "xem duyệt»Đừng lo "},
+    // After a reported click, Shift changes nothing: the new place's fresh
+    // text still lets the word be taken back, and a host one change late
+    // still gives the old place's, from which nothing is.
+    {"click_reported_then_shift_fresh_text", REP, nullptr, "xin chao ban", FRESH,
+     {"<@click=chao>", "<@reset>", "<Shift>", "s"}, "xin cháo| ban"},
+    {"click_reported_then_shift_change_late", REP, nullptr, "Hello world, ", CHANGE,
+     {"dang", "<@move=Hello>", "<@reset>", "<Shift>", "d"}, "Hellod| world, dang"},
     // A text that fits no reading deletes nothing.
     {"text_fitting_no_reading", REP, nullptr, "", NONE,
      {"<@give=anh Đường>", "<@focus=anh Đường>", "<@give=anh Đường>", "1", "<@give=anh Đường>", "<@flush>",
