@@ -133,14 +133,16 @@ bool TextBeforeCaret::OldPlace::shown_by(const Known& seen) const noexcept {
 
 void TextBeforeCaret::caret_moved() {
   // A late text at the new place may show the place left, as it stood then
-  // or before its latest change, or the text the host gave last; and, while
-  // nothing changed at the new place, the places left before it.
+  // (nothing known of it fits every text) or before its latest change, or
+  // the text the host gave last; and, while nothing changed at the new
+  // place, the places left before it. Where the session was only created
+  // and nothing happened, there was no place to show.
   if (!old_.active) {
     old_.count = 0;
     old_.any = false;
     old_.active = true;
   }
-  if (changed_here_ || !now_.unknown()) old_.add(now_);
+  if (entered_ || keyed_ || changed_here_) old_.add(now_);
   if (before_) old_.add(*before_);
   if (has_unchanged_) old_.add(unchanged_);
   if (host_->before_cursor_into(WINDOW, text_)) {
@@ -154,6 +156,9 @@ void TextBeforeCaret::caret_moved() {
   change_.start(true);
   changed_in_step_ = false;
   changed_here_ = false;
+  keyed_ = false;
+  entered_ = started_;
+  started_ = true;
   moved_at_ = changed_at_ = host_->texts_given();
 }
 
@@ -170,6 +175,7 @@ Verdict TextBeforeCaret::at_key() {
     }
   }
   changed_in_step_ = false;
+  keyed_ = true;
   return verdict;
 }
 

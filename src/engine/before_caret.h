@@ -170,6 +170,9 @@ class TextBeforeCaret {
   bool has_unchanged_ = false;
   bool changed_in_step_ = false;    // the latest change came at this key or event
   bool changed_here_ = false;       // the text changed since the latest caret event
+  bool keyed_ = false;              // a key came since the latest caret event
+  bool entered_ = false;            // the caret came here by a caret event, not by the session's creation
+  bool started_ = false;            // a caret event came: the first is the session's creation
   OldPlace old_;
   std::string text_;     // the host's text read last
   Known seen_;           // its tail

@@ -92,6 +92,7 @@ const Case CASES[] = {
      nullptr, nullptr},
     {"old_place_unknown_after_a_key_handled_there", {"=xin", "k", "u", "c", "=abc", "k"}, Verdict::OldPlace, nullptr,
      nullptr},
+    {"old_place_between_two_caret_events", {"=xin", "k", "c", "c", "=abc", "k"}, Verdict::OldPlace, nullptr, nullptr},
     {"old_place_after_keys_that_changed_nothing", {"=xin", "k", "+ a", "c", "=new", "k", "k", "=xin a", "k"},
      Verdict::OldPlace, nullptr, nullptr},
     {"old_place_after_a_key_handled_at_the_new_place", {"=xin", "k", "+ a", "c", "=new", "k", "u", "=xin a", "k"},
@@ -100,6 +101,8 @@ const Case CASES[] = {
     // Fits now and no other reading.
     {"first_text", {"=xin", "k"}, Verdict::Current, "xin", "xin", RELIED},
     {"text_of_the_new_place", {"=Hôm nay", "c", "=xin chao", "k"}, Verdict::Current, "xin chao", "xin chao", RELIED},
+    {"text_of_the_first_place_after_creation", {"c", "=xin chao", "k"}, Verdict::Current, "xin chao", "xin chao",
+     RELIED},
     {"shows_the_state", {"=xin", "k", "+ a", "=xin a", "k"}, Verdict::Current, "xin a", "xin a", RELIED},
     {"nothing_changed_since_the_previous_key", {"=xin", "k", "=xin", "k"}, Verdict::Current, "xin", "xin", RELIED},
     {"shows_two_changes_put_at_the_new_place", {"c", "k", "+a", "k", "+b", "=xab", "k"}, Verdict::Current, "xab",

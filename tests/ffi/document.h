@@ -317,7 +317,9 @@ struct HostLoop {
 
   HostLoop(ZvnSession* s, Document d, Feed f)
       : session(s), doc(std::move(d)), feed(f), late(doc.before()), before_change(late), looked(late) {
-    if (feed == Feed::Once) give(doc.before());
+    // A host that gives the text once, or that learns it from the
+    // application's change notices, gives the field's text as the session starts.
+    if (feed == Feed::Once || feed == Feed::ChangeLate) give(doc.before());
   }
 
   // The host notes a change of the text since it last looked.

@@ -1,21 +1,27 @@
 // Random typing sessions driven as hosts drive them, over documents that
 // already hold Vietnamese words: keys (Vietnamese letters typed directly,
 // characters above U+FFFF through zvn_process_char, names outside the key
-// table, Ctrl+Backspace that deletes a word, often right after a word's end
-// or a macro's expansion), clicks reported with zvn_reset or zvn_cursor_moved
-// (the new place's text given at the next key, none given at it, or the old
-// place's given once more), clicks nobody reports (to a place whose text the
-// session can tell from the one now and the one a key late), words selected
-// by a double click and typed over, focus changes between two fields that
-// keep their texts and carets, Escape followed by a change the application
-// makes, toggles, flushes and field kind changes. The host gives the text
-// before the caret fresh; late (as it stood before the previous key, also
-// across the host's own events and Backspaces the session answered), either
-// catching up after keys the application handles, late after every key, or
-// late before one key in three; once, when the round begins and at each focus
-// change; only the current line; or never. Every action goes through the
-// host's loop, which plans it over a selection and on a reject gives the key
-// to the application and resets the session; and after every event:
+// table, Shift pressed as a key of its own before capitals, Ctrl+Backspace
+// that deletes a word, often right after a word's end or a macro's
+// expansion, Enter and a Backspace right after it), clicks reported with
+// zvn_reset or zvn_cursor_moved (the new place's text given at the next key,
+// none given at it, or the old place's given once more), clicks nobody
+// reports (to a place whose text fits none of the readings the session
+// judges it by), words selected by a double click and typed over, focus
+// changes between two fields that keep their texts and carets, Escape
+// followed by a change the application makes, toggles, flushes and field
+// kind changes. Each field's application does with Enter what one of them
+// does: a line break, nothing, a line break and an indent, or sending the
+// message and emptying the field. The host gives the text before the caret
+// fresh; late (as it stood before the previous key, also across the host's
+// own events and Backspaces the session answered), either catching up after
+// keys the application handles, late after every key, or late before one key
+// in three; one change late (as it stood before its latest change, however
+// many keys that changed nothing came since, a move included); once, when the
+// round begins and at each focus change; only the current line; or never.
+// Every action goes through the host's loop, which plans it over a selection
+// and on a reject gives the key to the application and resets the session;
+// and after every event:
 // - the document shows the word the session shows (before the caret in
 //   replace mode or while a word of the document is edited, else in the
 //   preedit area), from the next key on after a move nobody reported or a
@@ -37,7 +43,9 @@
 // - Escape leaves the word as typed: its keys, and the document's own
 //   characters, never letters the session composed;
 // - the undo of a macro puts back the text as it stood before the expansion
-//   (or the keys typed, when the macro matched them);
+//   (or the keys typed, when the macro matched them); after Enter, whatever
+//   the application did with it, a Backspace brings no word back and deletes
+//   only what the application's own would;
 // - a session given only the current line leaves the same document as one
 //   given the whole text.
 #include <nlohmann/json.hpp>
@@ -102,6 +110,13 @@ const char* const AFTER_WORDS[] = {" ", " ", " ", ". ", ",", "/", ".", "@", "\n"
 bool letter(char32_t c) {
   return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
          (c >= 0x300 && c <= 0x36F) || (c >= 0x1E00 && c <= 0x1EFF);
+}
+
+// A capital letter, which a user may type with Shift pressed as a key of its own.
+bool capital(std::u32string_view key) {
+  constexpr std::u32string_view VIETNAMESE = U"ĐƯƠĂÂÊÔÁÀẢÃẠ";
+  if (key.size() != 1) return false;
+  return (key[0] >= U'A' && key[0] <= U'Z') || VIETNAMESE.find(key[0]) != std::u32string_view::npos;
 }
 
 bool ends_with(std::u32string_view text, std::u32string_view tail) {
@@ -372,14 +387,17 @@ class HostProperty : public ::testing::Test {
     None,        // never
     Once,        // when the round begins and at each focus change, and never again
     Line,        // the current line as it stands; checked against a twin given the whole text
+    ChangeLate,  // as it stood before its latest change, however many keys that changed nothing came since
   };
   static constexpr Feed FEEDS[] = {Feed::Fresh, Feed::Late, Feed::Late, Feed::Fresh,
-                                   Feed::None,  Feed::Once, Feed::Line};
+                                   Feed::None,  Feed::Once, Feed::Line, Feed::ChangeLate};
 
   // The host gives a text before every key, which the session judges.
   static bool gives_text_at_keys(Host kind) { return kind != Host::None && kind != Host::Once; }
-  // The text may stand as it was before the previous key, whoever changed it since.
-  static bool late_after_any_key(Host kind) { return kind == Host::AlwaysLate || kind == Host::Sometimes; }
+  // The text may stand as it was before the previous key (or change), whoever changed it since.
+  static bool late_after_any_key(Host kind) {
+    return kind == Host::AlwaysLate || kind == Host::Sometimes || kind == Host::ChangeLate;
+  }
   // The text as it stands before every key: only such a host shows the
   // session a click or a selection it does not report.
   static bool fresh_at_every_key(Host kind) { return kind == Host::Fresh || kind == Host::Line; }
@@ -403,21 +421,29 @@ class HostProperty : public ::testing::Test {
     bool skip_give = false;             // the host gives no text before the next key
 
     // The readings the session judges the next key's text by: the state
-    // now, the state when the last key came (a text a key late; none after a
-    // caret event), and after caret events the old place's. A click, a
-    // selection or a change of the application's nobody reports goes only
-    // where the text fits none of them: elsewhere the session could not
-    // tell the move (see tells_a_move).
+    // now; the state when the latest key or event that changed the text
+    // came (a text one change late), which keys that change nothing leave
+    // where it is, and, after a key the application handled while the
+    // session changed nothing, also the one before it (the key may have
+    // changed nothing); none after a caret event; and after caret events,
+    // until the first change at the new place that the session sees, the
+    // old place's. A click, a selection or a change of the application's
+    // nobody reports goes only where the text fits none of them: elsewhere
+    // the session could not tell the move (see tells_a_move).
     Known now_known = Known::in_part(U"");
-    std::optional<Known> late_known;
+    std::vector<Known> before_change;
     std::vector<Known> old_place;
     // For a host that gives no text at a key, which the session cannot show
     // a change: the places that stood before the caret since the round
     // began; a change of the application's nobody reports goes elsewhere.
     std::set<std::u32string> seen;
-    // The last word end with a key: the text before the caret before and after it.
+    // The last word end with a key: the text before the caret before and
+    // after it; none after Enter, whose effect the session cannot know.
     std::u32string end_before, end_after;
     char32_t end_key = 0;
+    bool end_known = false;
+    // The last event was Enter, let through to the application.
+    bool after_enter = false;
     // A Backspace recomposed the word in progress: the session keeps the
     // keys that compose what is left, not the keys typed before.
     bool recomposed = false;
@@ -473,8 +499,8 @@ class HostProperty : public ::testing::Test {
     const bool by_code_point = !modifier && one.size() == 1 && (one[0] > 0xFFFF || pick(4) == 0);
     const bool skip = std::exchange(r.skip_give, false);
     const bool late = r.kind == Host::Sometimes && pick(3) == 0;
-    // The text before the key, where the session's change is needed in full.
-    const std::u32string came(r.now_known.whole ? std::u32string_view() : visible(r.host));
+    // The text before the key: what the session's change is, where it knows the state only in part.
+    const std::u32string came(visible(r.host));
     both(r, [&](HostLoop& host) {
       if (skip) {
         // Nothing given: the text held is fresh only if it still stands.
@@ -491,6 +517,12 @@ class HostProperty : public ::testing::Test {
           by_code_point ? zvn_process_char(host.session, static_cast<std::uint32_t>(one[0]), false, false, false)
                         : zvn_process_key(host.session, name.c_str(), modifier, false, false);
       host.deliver(action, name, modifier);
+      // An action that changes the text and a key that changes it back (a
+      // word committed and deleted with Ctrl+Backspace) are changes all the
+      // same: a host one change late hears of them.
+      if (host.feed == Feed::ChangeLate && !host.rejected && puts_text(action) && host.visible() == host.looked) {
+        host.before_change = host.looked;
+      }
       if (&host == &r.host) {
         e.action = action;
         e.rejected = host.rejected;
@@ -503,39 +535,74 @@ class HostProperty : public ::testing::Test {
   }
 
   // What the session knows after a key, judging the place of the text
-  // given at it (if any) by its readings: a text that cannot be a key late
-  // nor the old place's is the state (current, or showing a move); one that
-  // may be tells nothing new; then what the key did.
+  // given at it (if any) by its readings: a text that fits the state now
+  // and no other reading is that state; one that fits no reading
+  // contradicts them all, and the session knows only what it puts from then
+  // on; one that fits another reading tells nothing new. Then what the key
+  // did: a key that changes nothing leaves the readings before the latest
+  // change, and the old place's, where they are.
   static void judge_at_key(Round& r, const Event& e, const std::optional<std::u32string>& given,
                            std::u32string_view came) {
     Known at = r.now_known;
     if (given) {
-      bool late = r.late_known && r.late_known->fits(*given);
-      for (const Known& k : r.old_place) late = late || k.fits(*given);
-      if (!late) at = Known{*given, true};
+      const bool now = r.now_known.fits(*given);
+      bool other = false;
+      for (const Known& k : r.before_change) other = other || k.fits(*given);
+      for (const Known& k : r.old_place) other = other || k.fits(*given);
+      if (now && !other) at = Known{*given, true};
+      if (!now && !other) {
+        // Nor what stood before the latest change: a text proves current
+        // again only once it shows two changes the session made.
+        at = Known::in_part(U"");
+        r.before_change = {at};
+        r.old_place.clear();
+      }
     }
-    r.late_known = at;
-    r.old_place.clear();
     // A key the application handles itself may change the text unseen.
-    static const std::set<std::string> APPLICATION_KEYS = {"Backspace", "Escape", "Tab",      "Left",   "Right",
-                                                           "Up",        "Down",   "Home",     "End",    "PageUp",
-                                                           "PageDown"};
+    static const std::set<std::string> APPLICATION_KEYS = {"Backspace", "Escape", "Tab",    "Enter",  "Left",
+                                                           "Right",     "Up",     "Down",   "Home",   "End",
+                                                           "PageUp",    "PageDown"};
     const bool delivered = e.action.kind == ZVN_ACTION_PASS || e.action.pass_key;
-    if (delivered && (e.modifier || APPLICATION_KEYS.count(e.name))) {
-      r.now_known = Known::in_part(U"");
-    } else {
-      r.now_known = changed(at, came, visible(r.host));
+    const bool handled = delivered && (e.modifier || APPLICATION_KEYS.count(e.name));
+    const bool puts = puts_text(e.action);
+    if (!handled && !puts && !(delivered && utf32(e.name).size() == 1)) {
+      r.now_known = at;
+      return;
     }
+    // A key the application handled where the session put nothing may have
+    // changed nothing: the reading before it stays, and so does the old
+    // place's until a change the session sees.
+    const bool maybe_nothing = handled && !puts;
+    std::vector<Known> before{at};
+    if (maybe_nothing && !r.before_change.empty()) before.push_back(r.before_change.front());
+    r.before_change = std::move(before);
+    if (!maybe_nothing) r.old_place.clear();
+    r.now_known = handled ? Known::in_part(U"") : changed(at, came, visible(r.host));
+  }
+
+  // The action deletes or puts text before the caret.
+  static bool puts_text(const ZvnAction& a) {
+    const bool text = a.text != nullptr && *a.text != '\0';
+    return (a.kind == ZVN_ACTION_REPLACE && (a.delete_utf16 > 0 || text)) || (a.kind == ZVN_ACTION_COMMIT && text);
+  }
+
+  // An event of the host's changed the text: the state when it came is the
+  // reading before the latest change.
+  static void changed_by_event(Round& r, const Event& e, std::u32string_view from, std::u32string_view to) {
+    if (!puts_text(e.action)) return;
+    r.before_change = {r.now_known};
+    r.old_place.clear();
+    r.now_known = changed(r.now_known, from, to);
   }
 
   // The session was told of a caret event: what it knew describes the old place.
   static void caret_event(Round& r, std::u32string_view stood) {
     r.old_place.push_back(r.now_known);
-    if (r.late_known) r.old_place.push_back(*r.late_known);
+    r.old_place.insert(r.old_place.end(), r.before_change.begin(), r.before_change.end());
     r.old_place.push_back(Known::of(stood));
     if (r.host.held) r.old_place.push_back(Known{place_of(*r.host.held), true});
     r.now_known = Known::in_part(U"");
-    r.late_known.reset();
+    r.before_change.clear();
   }
 
   // Whether the session, judging a text with this place at the next key,
@@ -544,7 +611,8 @@ class HostProperty : public ::testing::Test {
   // progress, and what it put there, for its own.)
   static bool tells_a_move(const Round& r, std::u32string_view p) {
     if (r.now_known.fits(p)) return false;
-    if (r.late_known && r.late_known->fits(p)) return false;
+    for (const Known& k : r.before_change)
+      if (k.fits(p)) return false;
     for (const Known& k : r.old_place)
       if (k.fits(p)) return false;
     return true;
@@ -583,9 +651,19 @@ class HostProperty : public ::testing::Test {
     }
   }
 
-  // The text before the caret now ends with a macro's expansion (and the key that ended it).
-  static bool shows_an_expansion(const Round& r, const Document& doc) {
-    std::u32string now = fold(text_before(doc));
+  // The text before the caret ends with a macro's expansion (and the key
+  // that ended it): as it stands, or as the action left it before the
+  // application handled the key it let through (Enter may have sent the
+  // text, or put a line break and an indent after it).
+  static bool shows_an_expansion(const Round& r, const Document& doc, const Event& e, const Before& b) {
+    if (e.key && doc.deleted.size() <= b.text.size() &&
+        shows_an_expansion(r, b.text.substr(0, b.text.size() - doc.deleted.size()) + e.text)) {
+      return true;
+    }
+    return shows_an_expansion(r, text_before(doc));
+  }
+  static bool shows_an_expansion(const Round& r, std::u32string_view text) {
+    std::u32string now = fold(text);
     for (int cut = 0; cut < 2; ++cut) {
       for (const auto& [key, expansion] : r.macros)
         if (!expansion.empty() && ends_with(now, expansion)) return true;
@@ -759,7 +837,7 @@ class HostProperty : public ::testing::Test {
   }
 
   void expect_undo_restores(Round& r, const Document& doc, const Event& e, const Before& b) {
-    if (is_undo(e, b, doc) && b.text == r.end_after) {
+    if (is_undo(e, b, doc) && r.end_known && b.text == r.end_after) {
       std::u32string want = r.end_before;
       want.push_back(r.end_key);
       const std::u32string got = text_before(doc);
@@ -768,13 +846,27 @@ class HostProperty : public ::testing::Test {
           << "the undo put back \"" << utf8(e.text) << "\" where \"" << utf8(want) << "\" stood; now \""
           << doc.render() << "\"";
     }
-    // Remember a word end with its key (a separator or a line break) for the next undo.
+    // Remember a word end with its key (a separator or a line break typed
+    // as a character) for the next undo; none comes after Enter.
     const std::u32string one = utf32(e.name);
-    if (e.key && !e.modifier && b.enabled && (one.size() == 1 || e.name == "Enter")) {
+    if (e.key && !e.modifier && b.enabled && one.size() == 1) {
       r.end_before = b.text;
       r.end_after = text_before(doc);
-      r.end_key = one.size() == 1 ? one[0] : U'\n';
+      r.end_key = one[0];
+      r.end_known = true;
     }
+    if (e.key && e.name == "Enter") r.end_known = false;
+  }
+
+  // The application did what it does with Enter, which the session cannot
+  // know: a Backspace right after it brings no word back, whatever Enter did
+  // (a line break, nothing, an indent, a message sent), and deletes nothing
+  // the application's own Backspace would not.
+  static void expect_nothing_back_after_enter(const Round& r, const Document& doc, const Event& e, const Before& b) {
+    if (!r.after_enter || !e.key || e.name != "Backspace" || e.modifier || e.rejected) return;
+    EXPECT_TRUE((doc.deleted.empty() && e.text.empty()) || as_application_backspace(e, b, doc))
+        << "Backspace after Enter deleted \"" << utf8(doc.deleted) << "\" and put \"" << utf8(e.text)
+        << "\"; now \"" << doc.render() << "\", was \"" << utf8(b.text) << "\"";
   }
 
   // Where a click nobody reports may go: a caret position (right after a
@@ -816,8 +908,7 @@ class HostProperty : public ::testing::Test {
   // after every key.
   static bool lags_behind(const Event& e) {
     return !e.modifier && !e.rejected &&
-           (utf32(e.name).size() == 1 || e.name == "Enter" ||
-            (e.name == "Backspace" && e.action.kind != ZVN_ACTION_PASS));
+           (utf32(e.name).size() == 1 || (e.name == "Backspace" && e.action.kind != ZVN_ACTION_PASS));
   }
 
   // Clicks are reported with zvn_reset, or with zvn_cursor_moved (which ends
@@ -826,9 +917,12 @@ class HostProperty : public ::testing::Test {
     Session s = new_session(config, mode);
     ASSERT_NE(s, nullptr);
     Session twin_session;
-    const Document start = Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))]);
+    // Each field's application does with Enter what one of them does.
+    const EnterDoes ENTERS[] = {EnterDoes::LineBreak, EnterDoes::Nothing, EnterDoes::Indent, EnterDoes::Send};
+    const Document start = Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))], ENTERS[pick(std::size(ENTERS))]);
     Round r(HostLoop(s.get(), start, FEEDS[static_cast<int>(kind)]), kind, mode, config);
-    r.other = r.twin_other = Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))]);
+    r.other = r.twin_other =
+        Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))], ENTERS[pick(std::size(ENTERS))]);
     if (kind == Host::Line) {
       twin_session = new_session(config, mode);
       ASSERT_NE(twin_session, nullptr);
@@ -879,7 +973,8 @@ class HostProperty : public ::testing::Test {
           if (typing.empty()) {
             name = utf8(std::u32string(1, KEYS[pick(KEYS.size())]));
           } else {
-            name = utf8(std::u32string(1, typing.front()));
+            // A word often ends with Enter rather than a line break typed as a character.
+            name = typing.front() == U'\n' && pick(2) == 0 ? "Enter" : utf8(std::u32string(1, typing.front()));
             typing.erase(0, 1);
             // Right after a word's end (or a macro's expansion): Backspace,
             // or Ctrl+Backspace and then Backspace.
@@ -889,10 +984,17 @@ class HostProperty : public ::testing::Test {
               if (then == 2) next = {{"Backspace", true}, {"Backspace", false}};
             }
           }
+          // Shift, pressed as a key of its own, before a capital now and then.
+          if (capital(utf32(name)) && pick(2) == 0) {
+            next.emplace_front(name, false);
+            name = "Shift";
+          }
         } else if (what < 755) {
           name = "Backspace";
         } else if (what < 775) {
           name = "Enter";
+          // Backspace right after it, now and then.
+          if (pick(4) == 0) next.emplace_back("Backspace", false);
         } else if (what < 790) {
           name = OTHER_NAMES[pick(std::size(OTHER_NAMES))];
         } else if (what < 815) {
@@ -1053,6 +1155,13 @@ class HostProperty : public ::testing::Test {
         caret = true;
       }
       if (e.key) lags = lags_behind(e);
+      // A key typed over a selection whose word the host gave: the session
+      // may have taken the word back, and the key's text may contradict what
+      // it then knows; take nothing as known until two changes show it.
+      if (e.key && before.selection_given && !e.rejected) {
+        r.now_known = Known::in_part(U"");
+        r.before_change = {r.now_known};
+      }
       caret = caret || e.rejected;  // the host reset the session
       // A key typed over a selection whose word the host gave may leave the
       // text as the host gave it (the key put back the word selected): the
@@ -1068,16 +1177,25 @@ class HostProperty : public ::testing::Test {
         both(r, [](HostLoop& h) {
           h.late = h.visible();
           h.late_next = false;
+          // A host one change late learns the new place at once; with
+          // `old_text` it takes the move for the latest change and gives
+          // the old place's text until the next one.
+          h.before_change = h.looked = h.late;
         });
       } else if (!caret && !lags && !late_after_any_key(kind)) {
         both(r, [](HostLoop& h) { h.late = h.visible(); });
       }
+      // A host one change late notes each change as it comes (a move is one):
+      // after two moves it gives the text from between them, not an older one.
+      both(r, [](HostLoop& h) {
+        if (h.feed == Feed::ChangeLate) h.look();
+      });
       // What the session knows after an event it was told of (a key's, see judge_at_key).
       if (!unseen && !untold) {
         if (caret) {
           caret_event(r, before.visible);
         } else if (!e.key) {
-          r.now_known = changed(r.now_known, before.visible, visible(host));
+          changed_by_event(r, e, before.visible, visible(host));
         }
       }
       const std::string shown_name = (e.key ? (e.modifier ? "<^" : "<") + e.name + ">" : e.name) +
@@ -1085,10 +1203,14 @@ class HostProperty : public ::testing::Test {
       trail = (trail.size() > 40000 ? trail.substr(trail.size() - 400) : trail) + shown_name;
       ASSERT_FALSE(HasFatalFailure()) << "after " << trail;
       const Document& applied = acted ? *acted : host.doc;
-      const bool macro = is_undo(e, before, applied) || shows_an_expansion(r, applied);
+      // (After Enter no word comes back: a Backspace there undoes nothing.)
+      const bool macro = (is_undo(e, before, applied) && !r.after_enter) || shows_an_expansion(r, applied, e, before);
       expect_sound_deletion(r, applied, e, before, e.key && host.given_fresh, macro);
       expect_escape_gives_keys(r, applied, e, before);
       expect_undo_restores(r, applied, e, before);
+      expect_nothing_back_after_enter(r, applied, e, before);
+      r.after_enter = e.key && e.name == "Enter" && !e.modifier && !e.rejected &&
+                      (e.action.kind == ZVN_ACTION_PASS || e.action.pass_key);
       // A move nobody reported, and a key typed over a selection whose word
       // the host gave, are shown to the session by the next key's text.
       const bool shown_at_next_key = unseen || (e.key && before.selection_given && !e.rejected);
@@ -1112,7 +1234,7 @@ class HostProperty : public ::testing::Test {
 
 TEST_F(HostProperty, TheDocumentShowsTheWordAndKeepsTextTheSessionDidNotType) {
   const Host hosts[] = {Host::Fresh, Host::Late, Host::AlwaysLate, Host::Sometimes,
-                        Host::None,  Host::Once, Host::Line};
+                        Host::None,  Host::Once, Host::Line,       Host::ChangeLate};
   const std::size_t rounds = 2 * 2 * std::size(CONFIGS) * std::size(hosts);
   for (std::size_t round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));

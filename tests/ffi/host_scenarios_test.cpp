@@ -421,6 +421,10 @@ const Scenario SCENARIOS[] = {
      {"<@click=chao>", "<@reset>", "<Shift>", "s"}, "xin cháo| ban"},
     {"click_reported_then_shift_change_late", REP, nullptr, "Hello world, ", CHANGE,
      {"dang", "<@move=Hello>", "<@reset>", "<Shift>", "d"}, "Hellod| world, dang"},
+    // Two clicks reported in a row: a host one change late may give the text
+    // before the caret between them, which the session never saw.
+    {"text_between_two_reported_clicks", REP, nullptr, "Hà Nội đẹp", NONE,
+     {"<@give>", "<@click=Hà Nội>", "<@reset>", "<@click=Hà>", "<@reset>", "<@give=Hà Nội>", "f"}, "Hàf| Nội đẹp"},
     // A text that fits no reading deletes nothing.
     {"text_fitting_no_reading", REP, nullptr, "", NONE,
      {"<@give=anh Đường>", "<@focus=anh Đường>", "<@give=anh Đường>", "1", "<@give=anh Đường>", "<@flush>",
