@@ -278,10 +278,7 @@ void TextBeforeCaret::put(std::string_view text) {
   now_.add(text, change_.known ? std::string_view(change_.put) : text);
 }
 
-void TextBeforeCaret::put(char32_t c) {
-  char buf[4];
-  put(std::string_view(buf, zvn_text::encode_utf8(c, buf)));
-}
+void TextBeforeCaret::put(char32_t c) { put(zvn_text::Utf8Char(c).view()); }
 
 void TextBeforeCaret::removed(std::size_t chars) {
   if (chars == 0) return;

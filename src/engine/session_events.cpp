@@ -132,10 +132,7 @@ bool ImeSession::restore_last_word() {
   LastWord word = std::move(*last_word);
   last_word.reset();
   if (!profile.restore_after_space.value_or(config.restore_after_space)) return false;
-  char separator[4];
-  if (!before_caret.ends_with(std::string_view(separator, zvn_text::encode_utf8(word.separator, separator)))) {
-    return false;
-  }
+  if (!before_caret.ends_with(zvn_text::Utf8Char(word.separator).view())) return false;
   keys = std::move(word.keys);
   shown_text = std::move(word.text);
   raw = word.raw;

@@ -181,8 +181,7 @@ Action ImeSession::show_change(std::string_view old_out, std::string new_out, bo
   if (output_mode == OutputMode::Replace || committed_word) {
     zvn_core::WordDiff d = zvn_core::diff(old_out, new_out);
     if (output_mode == OutputMode::Replace && key && d.delete_count == 0) {
-      char buf[4];
-      if (d.insert == std::string_view(buf, zvn_text::encode_utf8(*key, buf))) return Action::pass();
+      if (d.insert == zvn_text::Utf8Char(*key).view()) return Action::pass();
     }
     return replace_by_diff(old_out, std::move(d), false);
   }

@@ -84,11 +84,19 @@ inline std::size_t encode_utf8(char32_t c, char* out) noexcept {
   return 4;
 }
 
+// The UTF-8 form of one character, held without allocating.
+class Utf8Char {
+ public:
+  explicit Utf8Char(char32_t c) noexcept : size_(encode_utf8(c, bytes_)) {}
+  std::string_view view() const noexcept { return {bytes_, size_}; }
+
+ private:
+  char bytes_[4];
+  std::size_t size_;
+};
+
 // Appends the UTF-8 form of `c` (a surrogate or out-of-range value becomes U+FFFD).
-inline void append_utf8(std::string& out, char32_t c) {
-  char buf[4];
-  out.append(buf, encode_utf8(c, buf));
-}
+inline void append_utf8(std::string& out, char32_t c) { out += Utf8Char(c).view(); }
 std::string encode_utf8(char32_t c);
 std::string encode_utf8(std::u32string_view s);
 
