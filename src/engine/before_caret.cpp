@@ -107,7 +107,7 @@ void TextBeforeCaret::Change::remove(std::size_t chars) {
   removed += chars - from_put;
 }
 
-void TextBeforeCaret::OldPlace::add(const Known& state) {
+void TextBeforeCaret::OldPlace::add(const Known& state, bool as_it_stood) {
   if (any) return;
   if (state.unknown() || count == MOST) {
     any = true;
@@ -116,17 +116,23 @@ void TextBeforeCaret::OldPlace::add(const Known& state) {
   Known& added = readings[count];
   added.assign_end(state);
   for (std::size_t i = 0; i < count; ++i) {
-    if (readings[i].text == added.text && readings[i].whole == added.whole) return;
+    if (readings[i].text == added.text && readings[i].whole == added.whole) {
+      stood[i] = stood[i] || as_it_stood;
+      return;
+    }
   }
-  ++count;
+  stood[count++] = as_it_stood;
 }
 
-bool TextBeforeCaret::OldPlace::shown_by(const Known& seen) const noexcept {
-  if (any) return true;
+TextBeforeCaret::OldPlace::Fit TextBeforeCaret::OldPlace::fit(const Known& seen) const noexcept {
+  if (any) return Fit::AsItStood;
+  Fit fit = Fit::None;
   for (std::size_t i = 0; i < count; ++i) {
-    if (readings[i].shown_by(seen)) return true;
+    if (!readings[i].shown_by(seen)) continue;
+    if (stood[i]) return Fit::AsItStood;
+    fit = Fit::BeforeChange;
   }
-  return false;
+  return fit;
 }
 
 // ---- Events -----------------------------------------------------------------------------
@@ -137,22 +143,35 @@ void TextBeforeCaret::caret_moved() {
   // the text the host gave last; and, while nothing changed at the new
   // place, the places left before it. Where the session was only created
   // and nothing happened, there was no place to show.
-  if (!old_.active) {
+  const bool first = !old_.active;
+  if (first) {
     old_.count = 0;
     old_.any = false;
     old_.active = true;
+  } else {
+    // The place left before is no longer one a host late by a move shows:
+    // only the first place's readings stay, as readings before its change.
+    old_.count = old_.first;
+    old_.stood.fill(false);
   }
-  if (entered_ || keyed_ || changed_here_) old_.add(now_);
-  if (before_) old_.add(*before_);
-  if (has_unchanged_) old_.add(unchanged_);
+  // The place left, as it stood when the caret left it: what was known of it
+  // (where nothing was, it may have shown anything, unless the text given at
+  // this key showed it), the state before a change made at this key, and the
+  // text the host gave last.
+  if ((entered_ || keyed_ || changed_here_) && !(now_.unknown() && shown_fresh_)) old_.add(now_, true);
+  if (before_) old_.add(*before_, changed_in_step_);
+  for (std::size_t i = 0; i < also_count_; ++i) old_.add(also_[i], false);
   if (host_->before_cursor_into(WINDOW, text_)) {
     tail_of(text_, seen_);
-    old_.add(seen_);
+    old_.add(seen_, true);
   }
+  if (first) old_.first = old_.count;
+  shown_fresh_ = false;
   current_ = false;
   lose_track();
   before_.reset();
-  has_unchanged_ = false;
+  prior_.reset();
+  also_count_ = 0;
   change_.start(true);
   changed_in_step_ = false;
   changed_here_ = false;
@@ -165,6 +184,7 @@ void TextBeforeCaret::caret_moved() {
 Verdict TextBeforeCaret::at_key() {
   const std::uint64_t given = host_->texts_given();
   Verdict verdict = Verdict::None;
+  shown_fresh_ = false;
   if (given != read_at_) {
     read_at_ = given;
     current_ = false;
@@ -182,12 +202,18 @@ Verdict TextBeforeCaret::at_key() {
 Verdict TextBeforeCaret::judge(std::uint64_t given) {
   if (given <= moved_at_) return Verdict::OldPlace;
   if (given <= changed_at_) return Verdict::Older;
-  if (old_.active && old_.shown_by(seen_)) return Verdict::OldPlace;
+  if (old_.active) {
+    const OldPlace::Fit fit = old_.fit(seen_);
+    if (fit != OldPlace::Fit::None) {
+      shown_fresh_ = fit == OldPlace::Fit::BeforeChange;
+      return Verdict::OldPlace;
+    }
+  }
   const bool now = now_.shown_by(seen_);
   const bool before = before_ && before_->shown_by(seen_);
-  const bool unchanged = has_unchanged_ && unchanged_.shown_by(seen_);
+  const bool also = also_shown();
   if (now) {
-    if (before || unchanged) return Verdict::Unproven;
+    if (before || also) return Verdict::Unproven;
     // The state holds as much as the text, or the text more.
     if (now_.text.size() >= seen_.text.size()) {
       now_.read = true;
@@ -197,9 +223,18 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
     }
     return Verdict::Current;
   }
-  if (before) {
+  if (before && !also && !before_->unknown()) {
     follow();
     return Verdict::Older;
+  }
+  if (before || also) {
+    // A late text, of a state the record cannot tell it by; where nothing
+    // is known of that state the text may as well be any other (a click
+    // nobody reported), and nothing is learnt from it.
+    for (std::size_t i = 0; i < also_count_; ++i) {
+      if (!also_[i].unknown() && also_[i].shown_by(seen_)) return Verdict::Older;
+    }
+    return before && !before_->unknown() ? Verdict::Older : Verdict::Unproven;
   }
   // Nothing the session knew holds; the text may be later than a host may
   // be, so it is not taken for the state either.
@@ -208,7 +243,8 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
   before_->text.clear();
   before_->whole = false;
   change_.start(false);
-  has_unchanged_ = false;
+  prior_.reset();
+  also_count_ = 0;
   old_.active = false;
   return Verdict::Contradicting;
 }
@@ -258,16 +294,30 @@ void TextBeforeCaret::mark_change() {
 // a text as late as a host may be.
 void TextBeforeCaret::begin_change() {
   changed_in_step_ = true;
+  also_count_ = 0;
+  // The buffers go round: the state before the latest change becomes the
+  // one before that, and its storage takes the state now.
+  std::swap(prior_, before_);
   if (!before_) before_.emplace();
   before_->assign_end(now_);
   change_.start(true);
 }
 
-// A change the session saw: the readings before it, and the old place's, are gone.
+// A change the session saw: the old place's readings are gone.
 void TextBeforeCaret::sure_change() {
   if (!changed_in_step_) begin_change();
-  has_unchanged_ = false;
   old_.active = false;
+}
+
+void TextBeforeCaret::add_also(const Known& reading) {
+  if (also_count_ < also_.size()) also_[also_count_++].assign_end(reading);
+}
+
+bool TextBeforeCaret::also_shown() const noexcept {
+  for (std::size_t i = 0; i < also_count_; ++i) {
+    if (also_[i].shown_by(seen_)) return true;
+  }
+  return false;
 }
 
 void TextBeforeCaret::put(std::string_view text) {
@@ -296,15 +346,17 @@ void TextBeforeCaret::relies_on(std::string_view word) {
   }
 }
 
+void TextBeforeCaret::key_follows() {
+  if (changed_in_step_) add_also(now_);
+}
+
 void TextBeforeCaret::changed_unseen() {
   mark_change();
-  if (!changed_in_step_) {
-    // The key may have changed nothing: a late text may still show the
-    // reading before the latest change, or the old place.
-    has_unchanged_ = before_.has_value();
-    if (has_unchanged_) unchanged_ = *before_;
-    begin_change();
-  }
+  if (!changed_in_step_) begin_change();
+  // The key may have changed nothing in all (it undid what the session put,
+  // or the session put nothing): a host one change late then still gives
+  // the state before the change before it, and the old place may still show.
+  if (prior_) add_also(*prior_);
   change_.start(false);
   lose_track();
 }

@@ -9,15 +9,19 @@
 // it reports caret moves and focus changes. Every key (and every event that
 // changes the text) is one change, known where the session made it or let
 // through a character the application types, unknown where the application
-// handled the key itself (a Backspace or Escape let through, Enter, Tab,
-// navigation, a shortcut): nothing is guessed of what that did. A modifier
-// alone, Delete and keys outside the key table change nothing. So a new text
-// can show only these states, its readings:
+// handled the key itself (a Backspace or Escape let through, Enter, Tab, a
+// shortcut): nothing is guessed of what that did. A modifier alone, Delete
+// and keys outside the key table change nothing; an arrow, Home, End or a
+// page key moves the caret, which the session sees itself. A host may count
+// what the session put at a key and what the application then did with the
+// key as two changes, or only their net effect, which may be none. So a new
+// text can show only these states, its readings:
 // - now: the state now;
 // - before the latest change: the state when the latest change came, which
-//   stays where it is while keys change nothing; after a key the application
-//   handled that came before the session changed anything at it, also the
-//   reading before it (the key may have changed nothing);
+//   stays where it is while keys change nothing; after a key whose change
+//   was in two parts, also the state between them; after a key the
+//   application handled, also the state before the change before it (the
+//   key may have changed nothing in all);
 // - the old place: after caret events or focus changes, until the first
 //   change at the new place, the readings of the places left and the text
 //   the host gave last before the event.
@@ -26,23 +30,26 @@
 // empty part fits any text. Texts are compared on their current line (what
 // follows the last line break), at most WINDOW characters of it, byte for byte.
 //
-// | the new text                                 | verdict       | what the record knows then                      |
-// |----------------------------------------------|---------------|-------------------------------------------------|
-// | given before the latest caret event          | OldPlace      | what it knew                                    |
-// | given before the session's latest change     | Older         | what it knew                                    |
-// | fits the old place                           | OldPlace      | what it knew                                    |
-// | fits now and no other reading                | Current       | the state, from the text                        |
-// | fits a reading before the latest change only | Older         | the text with the change since, where known     |
-// | fits now and another reading                 | Unproven      | what it knew                                    |
-// | fits no reading                              | Contradicting | only what the session puts from then on         |
+// | the new text                                   | verdict       | what the record knows then                  |
+// |------------------------------------------------|---------------|---------------------------------------------|
+// | given before the latest caret event            | OldPlace      | what it knew                                |
+// | given before the session's latest change       | Older         | what it knew                                |
+// | fits the old place                             | OldPlace      | what it knew                                |
+// | fits now and no other reading                  | Current       | the state, from the text                    |
+// | fits the state before the latest change only   | Older         | the text with the change since, where known |
+// | fits another reading before the latest change  | Older         | what it knew                                |
+// | fits only earlier readings nothing is known of | Unproven      | what it knew                                |
+// | fits now and another reading                   | Unproven      | what it knew                                |
+// | fits no reading                                | Contradicting | only what the session puts from then on     |
 //
 // Current: a word may be taken back from the text, and the macro undo may
 // rely on it. Older, Unproven and OldPlace: nothing is taken back and the
-// word in progress goes on. Contradicting: the caret moved or the text
-// changed unreported, or the text is later than a host may be; the word in
-// progress ends as it stands and nothing is deleted or taken back. The
-// reading before the latest change is then unknown too, so a text proves
-// current again only once it shows two changes the session made.
+// word in progress goes on. A text that fits only a reading nothing is known
+// of proves nothing, and nothing is learnt from it. Contradicting: the caret
+// moved or the text changed unreported, or the text is later than a host may
+// be; the word in progress ends as it stands and nothing is deleted or taken
+// back. The reading before the latest change is then unknown too, so a text
+// proves current again only once it shows two changes the session made.
 #pragma once
 
 #include <array>
@@ -107,6 +114,9 @@ class TextBeforeCaret {
   // The session relies on the text before the caret ending with this word
   // (brought back after the separator the application deleted).
   void relies_on(std::string_view word);
+  // The application handles the key after what the session put at it: a
+  // host that counts each edit may give the text between the two.
+  void key_follows();
   // A key the application handles itself may have changed the text in any
   // way, or not at all.
   void changed_unseen();
@@ -143,15 +153,23 @@ class TextBeforeCaret {
     void remove(std::size_t chars);
   };
 
-  // The readings of the places the caret left.
+  // The readings of the places the caret left since the text last changed:
+  // those of the first place left, where it changed, and those of the place
+  // left last. A host late by a move shows the place left last as it stood
+  // when the key that moved the caret came; a host one change late shows the
+  // place where the text changed as it stood before the change. Any other
+  // text fits them only by chance, and is the text of the place the caret is at.
   struct OldPlace {
-    static constexpr std::size_t MOST = 6;
+    static constexpr std::size_t MOST = 12;
+    enum class Fit : std::uint8_t { None, BeforeChange, AsItStood };
     std::array<Known, MOST> readings;
+    std::array<bool, MOST> stood{};  // the place left last, as it stood when the caret left it
     std::size_t count = 0;
-    bool any = false;  // one was unknown, or there were more than MOST: every text fits
+    std::size_t first = 0;  // how many of them are the first place's
+    bool any = false;  // a place left was unknown, or there were more than MOST: every text fits
     bool active = false;
-    void add(const Known& state);
-    bool shown_by(const Known& seen) const noexcept;
+    void add(const Known& state, bool as_it_stood);
+    Fit fit(const Known& seen) const noexcept;
   };
 
   Verdict judge(std::uint64_t given);
@@ -161,18 +179,29 @@ class TextBeforeCaret {
   void know_seen();
   void lose_track();
   void mark_change();
+  void add_also(const Known& reading);
+  bool also_shown() const noexcept;
 
   const ports::SurroundingText* host_;
   State now_;
   std::optional<Known> before_;     // the state before the latest change
   Change change_;                   // the latest change, from before_ to now_
-  Known unchanged_;  // the reading before a key the application handled, if it changed nothing
-  bool has_unchanged_ = false;
+  std::optional<Known> prior_;      // the state before the change before the latest
+  // Readings a late text may show besides the state before the latest change,
+  // from the step that made it: the state between what the session put and
+  // the application's own handling of the key, and, where the step may have
+  // changed nothing in all, the state before the change before it.
+  std::array<Known, 2> also_;
+  std::size_t also_count_ = 0;
   bool changed_in_step_ = false;    // the latest change came at this key or event
   bool changed_here_ = false;       // the text changed since the latest caret event
   bool keyed_ = false;              // a key came since the latest caret event
   bool entered_ = false;            // the caret came here by a caret event, not by the session's creation
   bool started_ = false;            // a caret event came: the first is the session's creation
+  // The text judged at this key showed the place the caret left only as it
+  // stood before its latest change: a host late by a move would show it as
+  // it stood, so this is the text of the place the caret is at.
+  bool shown_fresh_ = false;
   OldPlace old_;
   std::string text_;     // the host's text read last
   Known seen_;           // its tail

@@ -308,12 +308,15 @@ void ImeSession::note_action(const Action& action, const KeyEvent* event) {
       if (!action.pass_key) return;
       break;
   }
-  if (event) note_key_delivered(*event);
+  if (!event) return;
+  if (action.kind != Action::Pass) before_caret.key_follows();
+  note_key_delivered(*event);
 }
 
 // A key that reaches the application: a character it inserts; a modifier
 // alone, Delete and keys outside the key table leave the text before the
-// caret as it is; any other key (Backspace, Enter, Escape, Tab, the arrows,
+// caret as it is; an arrow, Home, End or a page key moves the caret over the
+// text and changes none of it; any other key (Backspace, Enter, Escape, Tab,
 // a shortcut) may change it in ways the session cannot see. An application
 // may do anything with Enter: nothing in a one-line field, an indent after
 // the line break, or send the message and empty the field.
@@ -330,6 +333,18 @@ void ImeSession::note_key_delivered(const KeyEvent& event) {
       break;
     case Key::Delete:
     case Key::Other:
+      break;
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+    case Key::Home:
+    case Key::End:
+    case Key::PageUp:
+    case Key::PageDown:
+      // What the session knew describes the place the caret left, as after
+      // a caret event the host reports.
+      before_caret.caret_moved();
       break;
     case Key::Backspace:
       // The word brought back relies on the application deleting the

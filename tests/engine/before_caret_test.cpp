@@ -35,7 +35,8 @@ struct Host : zvn_engine::ports::SurroundingText {
 // A script of events: "=TEXT" the host gives TEXT, "=" an empty text, "~"
 // no text at all; "k" a key comes (the record judges a new text); "e" an
 // event between keys; "+TEXT" the session puts TEXT; "-N" it deletes N
-// characters; "u" a key the application handles; "c" a caret event.
+// characters; "f" the application handles the key after that; "u" a key
+// the application handles; "c" a caret event.
 struct Case {
   const char* name;
   std::vector<std::string> script;
@@ -59,6 +60,7 @@ Verdict run(Host& host, TextBeforeCaret& record, const std::vector<std::string>&
       case 'e': record.at_event(); break;
       case '+': record.put(arg); break;
       case '-': record.removed(std::stoul(arg)); break;
+      case 'f': record.key_follows(); break;
       case 'u': record.changed_unseen(); break;
       case 'c': record.caret_moved(); break;
       default: ADD_FAILURE() << "unknown step " << step;
@@ -97,6 +99,14 @@ const Case CASES[] = {
      Verdict::OldPlace, nullptr, nullptr},
     {"old_place_after_a_key_handled_at_the_new_place", {"=xin", "k", "+ a", "c", "=new", "k", "u", "=xin a", "k"},
      Verdict::OldPlace, nullptr, nullptr},
+    // Moves in a row: a text that shows the place left last as it stood
+    // when the caret left it (the state then, or before what the session
+    // put at the key that moved it) is a move late, and the place after it
+    // is not known.
+    {"place_left_last_a_move_late", {"=xin", "k", "+ ab", "=xin ab", "k", "c", "=xin ab", "k", "c", "=xin a", "k"},
+     Verdict::OldPlace, nullptr, nullptr},
+    {"place_left_last_before_what_was_put_at_the_move",
+     {"=xin", "k", "+a", "k", "+ b", "c", "=xina", "k", "c", "=xyz", "k"}, Verdict::OldPlace, nullptr, nullptr},
 
     // Fits now and no other reading.
     {"first_text", {"=xin", "k"}, Verdict::Current, "xin", "xin", RELIED},
@@ -105,6 +115,13 @@ const Case CASES[] = {
      RELIED},
     {"shows_the_state", {"=xin", "k", "+ a", "=xin a", "k"}, Verdict::Current, "xin a", "xin a", RELIED},
     {"nothing_changed_since_the_previous_key", {"=xin", "k", "=xin", "k"}, Verdict::Current, "xin", "xin", RELIED},
+    // Moves in a row: the text of each place is the first at a new place; one
+    // that shows a place left only as it stood before its change stands for
+    // the place the caret is at.
+    {"after_moves_in_a_row", {"=xin", "k", "+ ab", "=xin ab", "k", "c", "=xin a", "k", "c", "=xin ", "k"},
+     Verdict::Current, "xin ", "xin ", RELIED},
+    {"after_a_move_to_a_place_like_before_a_change", {"=xin", "k", "+ a", "=xin a", "k", "c", "=xin", "k", "c", "=xi", "k"},
+     Verdict::Current, "xi", "xi", RELIED},
     {"shows_two_changes_put_at_the_new_place", {"c", "k", "+a", "k", "+b", "=xab", "k"}, Verdict::Current, "xab",
      "xab", RELIED},
     {"shows_the_keys_effect", {"=xin chao", "k", "+ ", "k", "u", "=xin cha", "k"}, Verdict::Current, "xin cha",
@@ -137,8 +154,18 @@ const Case CASES[] = {
     {"first_text_after_the_word_began", {"k", "+c", "k", "+h", "k", "+a", "k", "+o", "=X cha", "k"}, Verdict::Older,
      nullptr, "X chao"},
     {"before_a_deletion", {"=xin", "k", "+ ab", "k", "-1", "+c", "=xin ab", "k"}, Verdict::Older, nullptr, "xin ac"},
-    {"after_a_key_handled_after_a_change", {"=xin", "k", "+ a", "u", "k", "+b", "=new", "k"}, Verdict::Older,
-     nullptr, "newb"},
+
+    // Fits another reading before the latest change: a late text, which
+    // tells nothing new.
+    {"between_what_was_put_and_the_key", {"=xin", "k", "+a", "f", "+ ", "=xina", "k"}, Verdict::Older, nullptr,
+     "xina ", RELIED},
+
+    // Fits only readings nothing is known of: it may be any other text, and
+    // proves nothing.
+    {"before_a_change_after_a_key_handled", {"=xin", "k", "+ a", "f", "u", "k", "+b", "=new", "k"},
+     Verdict::Unproven, nullptr, "b"},
+    {"before_the_first_change_after_a_contradiction",
+     {"=xin chao ", "k", "+viêt", "=xin chao", "k", "+a", "=other", "k"}, Verdict::Unproven, nullptr, "a"},
 
     // Fits now and another reading: a key the application handled may have
     // changed nothing, and what the session knows in part fits a late text.
@@ -146,6 +173,15 @@ const Case CASES[] = {
      Verdict::Unproven, nullptr, nullptr},
     {"before_the_change_before_a_key_that_changed_nothing", {"=xin", "k", "+ a", "k", "u", "=xin", "k"},
      Verdict::Unproven, nullptr, nullptr},
+    // A key whose change came in two parts, what the session put and what
+    // the application did with the key: a host that counts each edit gives
+    // the text between them, and one that counts the net effect, where the
+    // application undid what the session put, the text before the change
+    // before it.
+    {"between_what_was_put_and_the_key_handled", {"=xin", "k", "+a", "f", "u", "=xina", "k"}, Verdict::Unproven,
+     nullptr, nullptr},
+    {"before_the_change_before_a_key_that_undid_what_was_put",
+     {"=xin", "k", "+ ", "k", "+a", "f", "u", "=xin", "k"}, Verdict::Unproven, nullptr, nullptr},
     {"ends_with_one_change_put_after_nothing_known", {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k"},
      Verdict::Unproven, nullptr, "s"},
     {"shows_what_was_put_at_the_new_place", {"c", "+ab", "=xab", "k"}, Verdict::Unproven, nullptr, "ab"},
