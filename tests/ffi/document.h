@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,23 @@ struct Document {
   // What the last action deleted, nearest the caret last, with the marks.
   std::u32string deleted;
   std::vector<bool> deleted_ours;
+
+  // The document as it stood before its latest edit, which Ctrl+Z brings back.
+  struct Snapshot {
+    std::u32string text;
+    std::size_t caret = 0, anchor = 0;
+    std::vector<bool> ours;
+  };
+  std::optional<Snapshot> before_edit;
+  void will_edit() { before_edit = Snapshot{text, caret, anchor, ours}; }
+  void undo() {
+    if (!before_edit) return;
+    text = std::move(before_edit->text);
+    caret = before_edit->caret;
+    anchor = before_edit->anchor;
+    before_edit.reset();
+    forget();
+  }
 
   // A text with the caret at '|', or at its end when there is none; the
   // session put none of it there.
@@ -191,10 +209,17 @@ struct Document {
 
   // The application's own handling of a key that reaches it: a name of one
   // character inserts it, the editing and navigation keys do what an editor
-  // does, Ctrl+Backspace deletes the word before the caret, another shortcut
-  // or any other key changes nothing.
+  // does, Ctrl+Backspace deletes the word before the caret, Ctrl+Z undoes the
+  // latest edit, another shortcut or any other key changes nothing.
   void key(std::string_view name, bool modifier) {
     if (name.empty()) return;
+    static constexpr std::string_view MOVES[] = {"Left", "Right", "Up", "Down", "Home", "End", "PageUp", "PageDown"};
+    const bool moves = std::find(std::begin(MOVES), std::end(MOVES), name) != std::end(MOVES);
+    if (modifier && name == "z") return undo();
+    if ((!modifier || name == "Backspace") && !moves && (utf32(name).size() == 1 || name == "Enter" || name == "Tab" ||
+                                                         name == "Backspace" || name == "Delete")) {
+      will_edit();
+    }
     if (modifier) {
       if (name != "Backspace") return;
       if (has_selection()) {
@@ -236,10 +261,15 @@ struct Document {
 
   // Applies an action that the key `name` caused (the empty name for an
   // event that is no key). A deletion is in UTF-16 code units and must end
-  // on a character boundary within the text before the caret.
-  void apply(const ZvnAction& a, std::string_view name = {}, bool modifier = false) {
+  // on a character boundary within the text before the caret. `between`
+  // runs after the action's own edit, before the key it lets through.
+  void apply(const ZvnAction& a, std::string_view name = {}, bool modifier = false,
+             const std::function<void()>& between = {}) {
     deleted.clear();
     deleted_ours.clear();
+    const bool edits = (a.kind == ZVN_ACTION_REPLACE && (a.delete_utf16 > 0 || (a.text && *a.text))) ||
+                       (a.kind == ZVN_ACTION_COMMIT && a.text && *a.text);
+    if (edits) will_edit();
     switch (a.kind) {
       case ZVN_ACTION_PASS:
         key(name, modifier);
@@ -271,7 +301,9 @@ struct Document {
     }
     preedit.clear();
     insert(utf32(a.text));
-    if (a.pass_key) key(name, modifier);
+    if (!a.pass_key) return;
+    if (edits && between) between();
+    key(name, modifier);
   }
 };
 
@@ -284,8 +316,12 @@ enum class Feed {
   Line,   // as it stands, but only the current line: what follows the last line break
   // As it stood before it last changed, however many keys that changed
   // nothing came since: a host that learns the text from the application's
-  // change notices. Each action applied, with the key it delivers, is one change.
+  // change notices. Each action applied, with the key it delivers, is one
+  // change, and none where the key undid what the action did.
   ChangeLate,
+  // The same, from a host that hears of each edit: the action's and the
+  // key's are two changes.
+  EditLate,
 };
 
 // What follows the last line break of a text (all of it when it has none).
@@ -319,7 +355,7 @@ struct HostLoop {
       : session(s), doc(std::move(d)), feed(f), late(doc.before()), before_change(late), looked(late) {
     // A host that gives the text once, or that learns it from the
     // application's change notices, gives the field's text as the session starts.
-    if (feed == Feed::Once || feed == Feed::ChangeLate) give(doc.before());
+    if (feed == Feed::Once || feed == Feed::ChangeLate || feed == Feed::EditLate) give(doc.before());
   }
 
   // The host notes a change of the text since it last looked.
@@ -360,6 +396,7 @@ struct HostLoop {
         give(current_line(late_next ? late : now));
         break;
       case Feed::ChangeLate:
+      case Feed::EditLate:
         look();
         give(before_change);
         break;
@@ -393,7 +430,7 @@ struct HostLoop {
         return;
       }
     }
-    doc.apply(action, name, modifier);
+    doc.apply(action, name, modifier, feed == Feed::EditLate ? std::function<void()>([this] { look(); }) : nullptr);
     look();
   }
 

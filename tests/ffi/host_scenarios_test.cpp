@@ -447,6 +447,74 @@ const Scenario SCENARIOS[] = {
      "viết"},
     {"backspace_after_a_space_brings_the_word_back_change_late", REP, nullptr, "", CHANGE,
      {"vieetj ", "<Backspace>", "s"}, "viết"},
+
+    // An arrow, Home, End or a page key moves the caret over the text: the
+    // first text at the new place takes the word before the caret back, to
+    // add the tone left out; a late host's text of a place left takes
+    // nothing back, and the tone key then stays a word of its own.
+    {"tone_added_after_going_back_with_left", REP, nullptr, "", FRESH,
+     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
+     "Tieng Việt| rat hay"},
+    {"tone_added_after_going_back_with_left_preedit", PRE, nullptr, "", FRESH,
+     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
+     "Tieng Việt| rat hay"},
+    {"tone_added_after_going_back_with_left_current_line", REP, nullptr, "Ghi chú:\n", LINE,
+     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
+     "Ghi chú:\nTieng Việt| rat hay"},
+    {"tone_added_after_going_back_with_left_current_line_preedit", PRE, nullptr, "Ghi chú:\n", LINE,
+     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
+     "Ghi chú:\nTieng Việt| rat hay"},
+    {"tone_after_going_back_with_left_late", REP, nullptr, "", LATE,
+     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
+     "Tieng Vietẹ| rat hay"},
+    {"tone_after_going_back_with_left_late_preedit", PRE, nullptr, "", LATE,
+     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
+     "Tieng Vietẹ| rat hay"},
+    {"tone_after_going_back_with_left_change_late", REP, nullptr, "", CHANGE,
+     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
+     "Tieng Vietẹ| rat hay"},
+    {"tone_after_going_back_with_left_change_late_preedit", PRE, nullptr, "", CHANGE,
+     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
+     "Tieng Vietẹ| rat hay"},
+    // Left then Right leaves the caret where it was: the text there is the
+    // one before the moves, and nothing is taken back from it.
+    {"tone_after_left_and_right", REP, nullptr, "", FRESH, {"Tieng Viet rat hay", "<Left>", "<Right>", "j"},
+     "Tieng Viet rat hayj"},
+    {"tone_after_left_and_right_preedit", PRE, nullptr, "", FRESH, {"Tieng Viet rat hay", "<Left>", "<Right>", "j"},
+     "Tieng Viet rat hayj"},
+    {"tone_after_left_and_right_late_preedit", PRE, nullptr, "", LATE, {"Tieng Viet", "<Left>", "<Right>", "j"},
+     "Tieng Vietj"},
+
+    // Preedit mode: a word in progress committed by Ctrl+Backspace, which the
+    // application then deletes, or by Ctrl+Z, which it then undoes; then a
+    // word ended by a flush and a reported click. A host one change late
+    // gives the text between the commit and the application's edit (it hears
+    // of each edit), or, where the edits cancel out, the one before the
+    // change before (it hears of their net effect); at the new place, the old
+    // place's text takes nothing back.
+    {"click_after_ctrl_backspace_on_a_word_in_progress_edit_late", PRE, nullptr, "Ghi chú: ", NONE,
+     {"<@give>", ",", "<@give>", "a", "<@give>", "<^Backspace>", "<@give=Ghi chú: ,a>", "b", "a", "<@flush>",
+      "<@move=Ghi>", "<@reset>", "<@give=Ghi chú: ba>", "s"},
+     "Ghis| chú: ba"},
+    {"click_to_the_start_after_ctrl_backspace_on_a_word_in_progress_edit_late", PRE, nullptr, "Ghi chú: ", NONE,
+     {"<@give>", ",", "<@give>", "a", "<@give>", "<^Backspace>", "<@give=Ghi chú: ,a>", "b", "a", "<@flush>",
+      "<@move=>", "<@reset>", "<@give=Ghi chú: ba>", "s"},
+     "s|Ghi chú: ba"},
+    {"click_after_ctrl_z_on_a_word_in_progress_edit_late", PRE, nullptr, "Ghi chú: ", NONE,
+     {"<@give>", ",", "<@give>", "a", "<@give>", "<^z>", "<@give=Ghi chú: ,a>", "b", "a", "<@flush>", "<@move=Ghi>",
+      "<@reset>", "<@give=Ghi chú: ,ba>", "s"},
+     "Ghis| chú: ,ba"},
+    {"click_after_ctrl_z_on_a_word_in_progress_change_late", PRE, nullptr, "Ghi chú: ", NONE,
+     {"<@give>", ",", "<@give>", "a", "<@give>", "<^z>", "<@give=Ghi chú: >", "b", "a", "<@flush>", "<@move=Ghi>",
+      "<@reset>", "<@give=Ghi chú: ,ba>", "s"},
+     "Ghis| chú: ,ba"},
+    // Clicks nobody reports: a text that fits only a reading nothing is
+    // known of proves nothing, and no word is taken back until a text shows
+    // two changes the session made.
+    {"text_fitting_only_an_unknown_reading", PRE, nullptr, "Mạng của nó,", NONE,
+     {"<@give>", "r", "<@flush>", "<@click=nó>", "<@give=Mạng của nó>", "?", "<@click=của>", "<@give=Mạng của>", "d",
+      "<^Backspace>", "<@give=Mạng của>", "r"},
+     "Mạng r| nó?,r"},
 };
 
 void PrintTo(const Scenario& sc, std::ostream* os) { *os << sc.name; }
@@ -503,6 +571,7 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
         host.feed = inner == "@feed=none" ? Feed::None : Feed::Late;
       } else if (inner == "@feed=change-late") {
         host.feed = Feed::ChangeLate;
+
       } else if (inner.rfind("@enter=", 0) == 0) {
         const std::string does = inner.substr(7);
         ASSERT_TRUE(does == "nothing" || does == "indent" || does == "send") << does;
