@@ -554,6 +554,41 @@ std::optional<std::u32string> rebuild(std::string_view word, const InputMethodSp
   return keys;
 }
 
+std::optional<std::pair<std::uint8_t, std::uint8_t>> tones_of_same_letters(std::string_view a,
+                                                                        std::string_view b) noexcept {
+  std::pair<std::uint8_t, std::uint8_t> tones{0, 0};
+  std::size_t toned_a = 0, toned_b = 0;
+  std::size_t pa = 0, pb = 0;
+  while (pa < a.size() && pb < b.size()) {
+    const vi_syllable::DecomposedChar x = vi_syllable::decompose_char(zvn_text::next_char(a, pa));
+    const vi_syllable::DecomposedChar y = vi_syllable::decompose_char(zvn_text::next_char(b, pb));
+    if (x.base != y.base || x.upper != y.upper || x.mark != y.mark) return std::nullopt;
+    if (x.tone != 0) {
+      tones.first = x.tone;
+      ++toned_a;
+    }
+    if (y.tone != 0) {
+      tones.second = y.tone;
+      ++toned_b;
+    }
+  }
+  if (pa != a.size() || pb != b.size() || toned_a > 1 || toned_b > 1) return std::nullopt;
+  return tones;
+}
+
+std::optional<std::u32string> rebuild_moving_tone(std::string_view word, const InputMethodSpec& method,
+                                                  const TransformOptions& options) {
+  const std::optional<std::string> raw = to_raw(word, method);
+  if (!raw) return std::nullopt;
+  std::u32string keys = zvn_text::decode_utf8(*raw);
+  const TransformResult r = transform(keys, method, options, false);
+  if (r.text == word) return keys;
+  if (r.restored) return std::nullopt;
+  const auto tones = tones_of_same_letters(r.text, word);
+  if (!tones || tones->first != tones->second) return std::nullopt;
+  return keys;
+}
+
 Composer::Composer(const InputMethodSpec& method_, TransformOptions options_)
     : method(&method_), options(options_) {
   raw.reserve(MAX_KEYS + 1);
@@ -583,6 +618,12 @@ void Composer::push(char32_t key) {
   ComposerState next = states.back();
   step(next, key, *method, options);
   states.push_back(next);
+}
+
+void Composer::pop() noexcept {
+  if (raw.empty()) return;
+  if (raw.size() <= MAX_KEYS && states.size() > 1) states.pop_back();
+  raw.pop_back();
 }
 
 TransformResult Composer::result(bool final) const {

@@ -138,6 +138,9 @@ struct Composer {
   // storage already reserved.
   void reset(const InputMethodSpec& method, TransformOptions options);
   void push(char32_t key);
+  // Drops the last key and the state it made: the composer of the keys
+  // without it. Nothing happens to a composer with no keys.
+  void pop() noexcept;
   TransformResult result(bool final) const;
 };
 
@@ -174,5 +177,15 @@ std::optional<std::string> to_raw(std::string_view word, const InputMethodSpec& 
 // The keys of `word` when composing them gives the word back exactly.
 std::optional<std::u32string> rebuild(std::string_view word, const InputMethodSpec& method,
                                       const TransformOptions& options);
+// The tones of two words that have the same letters in the same case with
+// the same marks, each at most one tone (0: none), wherever they stand;
+// absent when the words differ otherwise.
+std::optional<std::pair<std::uint8_t, std::uint8_t>> tones_of_same_letters(std::string_view a,
+                                                                        std::string_view b) noexcept;
+// The keys of `word` when composing them gives the word back, or gives it
+// with its tone on another letter: the same letters in the same case, the
+// same marks and the same tone, placed where the tone style puts it.
+std::optional<std::u32string> rebuild_moving_tone(std::string_view word, const InputMethodSpec& method,
+                                                  const TransformOptions& options);
 
 }  // namespace zvn_core::transform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -225,6 +226,30 @@ TEST(ComposerSteps, TwentyFifthKeyMakesNoState) {
   EXPECT_EQ(c.raw.size(), 25u);
   EXPECT_EQ(c.states.size(), 25u);
   EXPECT_EQ(c.raw.back(), U'x');
+}
+
+TEST(ComposerSteps, PopLeavesTheComposerOfTheKeysBefore) {
+  for (const char* keys : {"buwoc", "vieetj", "coooo", "a"}) {
+    Composer c = Composer::with_raw(TELEX, opts(), keys_of(keys));
+    c.pop();
+    const Composer fewer = Composer::with_raw(TELEX, opts(), keys_of(keys).substr(0, c.raw.size()));
+    EXPECT_EQ(c.raw, fewer.raw) << keys;
+    EXPECT_EQ(c.states, fewer.states) << keys;
+    EXPECT_EQ(c.result(false), fewer.result(false)) << keys;
+  }
+  // Past 24 keys only the raw keys shrink, until the 24th goes.
+  Composer c(TELEX, opts());
+  for (int i = 0; i < 26; ++i) c.push(U'a' + (i % 3));
+  c.pop();
+  c.pop();
+  EXPECT_EQ(c.raw.size(), 24u);
+  EXPECT_EQ(c.states.size(), 25u);
+  c.pop();
+  EXPECT_EQ(c.states.size(), 24u);
+  Composer empty(TELEX, opts());
+  empty.pop();
+  EXPECT_TRUE(empty.raw.empty());
+  EXPECT_EQ(empty.states.size(), 1u);
 }
 
 TEST(ComposerSteps, ResetStartsAFreshWord) {
@@ -455,6 +480,54 @@ TEST(Rebuild, OnlyWhatComposesBack) {
   EXPECT_EQ(rebuild("a1", TELEX, opts()), std::nullopt);
   // Not composable: the tone key would be refused on a stop coda.
   EXPECT_EQ(rebuild("hòc", TELEX, opts()), std::nullopt);
+}
+
+// What is left of "cuản" after its last letter: the rule puts the tone of
+// "cua" on the u, so the keys compose the word with the tone moved.
+TEST(Rebuild, MovingToneAcceptsTheToneOnlyElsewhere) {
+  struct Case {
+    const char* word;
+    const InputMethodSpec* method;
+    ToneStyle style;
+    std::optional<std::u32string> keys;
+  };
+  const Case cases[] = {
+      {"cuả", &TELEX, ToneStyle::New, U"cuar"},
+      {"cuả", &VNI, ToneStyle::New, U"cua3"},
+      {"cuả", &VIQR, ToneStyle::New, U"cua?"},
+      {"muà", &TELEX, ToneStyle::Old, U"muaf"},
+      {"CUẢ", &TELEX, ToneStyle::New, U"CUAr"},
+      {"hòa", &TELEX, ToneStyle::New, U"hoaf"},
+      {"hoà", &TELEX, ToneStyle::Old, U"hoaf"},
+      // What composes back exactly, as rebuild gives it.
+      {"tiếng", &TELEX, ToneStyle::New, U"tieengs"},
+      {"baa", &VNI, ToneStyle::New, U"baa"},
+      {"", &TELEX, ToneStyle::New, U""},
+      // Another mark: "ưo" is typed back as "ươ".
+      {"ưo", &TELEX, ToneStyle::New, std::nullopt},
+      {"ưo", &VNI, ToneStyle::New, std::nullopt},
+      // Other letters: the tone key is refused on a stop coda and stays a letter.
+      {"hòc", &TELEX, ToneStyle::New, std::nullopt},
+      {"a1", &TELEX, ToneStyle::New, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rebuild_moving_tone(c.word, *c.method, style(c.style)), c.keys) << c.word << " " << c.method->name;
+  }
+  // The exact rebuild refuses the word with its tone moved.
+  EXPECT_EQ(rebuild("cuả", TELEX, opts()), std::nullopt);
+}
+
+TEST(Rebuild, TonesOfWordsThatDifferOnlyInTheirTones) {
+  using Tones = std::optional<std::pair<std::uint8_t, std::uint8_t>>;
+  EXPECT_EQ(tones_of_same_letters("của", "cuả"), Tones({3, 3}));
+  EXPECT_EQ(tones_of_same_letters("chủ", "chu"), Tones({3, 0}));
+  EXPECT_EQ(tones_of_same_letters("hoà", "hòa"), Tones({2, 2}));
+  EXPECT_EQ(tones_of_same_letters("ĐƯỜNG", "ĐƯƠNG"), Tones({2, 0}));
+  EXPECT_EQ(tones_of_same_letters("", ""), Tones({0, 0}));
+  EXPECT_EQ(tones_of_same_letters("Chủ", "chủ"), std::nullopt);  // case
+  EXPECT_EQ(tones_of_same_letters("ươ", "uơ"), std::nullopt);    // mark
+  EXPECT_EQ(tones_of_same_letters("ủa", "ủ"), std::nullopt);     // length
+  EXPECT_EQ(tones_of_same_letters("áà", "aa"), std::nullopt);    // two tones
 }
 
 }  // namespace
