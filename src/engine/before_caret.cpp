@@ -1,6 +1,7 @@
 #include "before_caret.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "text.h"
 
@@ -294,7 +295,8 @@ void TextBeforeCaret::mark_change() {
 // a text as late as a host may be.
 void TextBeforeCaret::begin_change() {
   changed_in_step_ = true;
-  also_count_ = 0;
+  also_.swap(also_before_);
+  also_before_count_ = std::exchange(also_count_, 0);
   // The buffers go round: the state before the latest change becomes the
   // one before that, and its storage takes the state now.
   std::swap(prior_, before_);
@@ -310,7 +312,12 @@ void TextBeforeCaret::sure_change() {
 }
 
 void TextBeforeCaret::add_also(const Known& reading) {
-  if (also_count_ < also_.size()) also_[also_count_++].assign_end(reading);
+  if (also_count_ < ALSO) {
+    also_[also_count_++].assign_end(reading);
+  } else {
+    also_[ALSO - 1].text.clear();
+    also_[ALSO - 1].whole = false;
+  }
 }
 
 bool TextBeforeCaret::also_shown() const noexcept {
@@ -354,9 +361,10 @@ void TextBeforeCaret::changed_unseen() {
   mark_change();
   if (!changed_in_step_) begin_change();
   // The key may have changed nothing in all (it undid what the session put,
-  // or the session put nothing): a host one change late then still gives
-  // the state before the change before it, and the old place may still show.
+  // or the session put nothing): a late host then still gives what it gave
+  // before the key, and the old place may still show.
   if (prior_) add_also(*prior_);
+  for (std::size_t i = 0; i < also_before_count_; ++i) add_also(also_before_[i]);
   change_.start(false);
   lose_track();
 }

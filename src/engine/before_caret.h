@@ -190,9 +190,14 @@ class TextBeforeCaret {
   // Readings a late text may show besides the state before the latest change,
   // from the step that made it: the state between what the session put and
   // the application's own handling of the key, and, where the step may have
-  // changed nothing in all, the state before the change before it.
-  std::array<Known, 2> also_;
+  // changed nothing in all, the readings before it (the state before the
+  // change before it, and the readings of the step before). Past ALSO of
+  // them, nothing is known of the last.
+  static constexpr std::size_t ALSO = 4;
+  std::array<Known, ALSO> also_;
   std::size_t also_count_ = 0;
+  std::array<Known, ALSO> also_before_;  // the step before's, while a step may carry them on
+  std::size_t also_before_count_ = 0;
   bool changed_in_step_ = false;    // the latest change came at this key or event
   bool changed_here_ = false;       // the text changed since the latest caret event
   bool keyed_ = false;              // a key came since the latest caret event

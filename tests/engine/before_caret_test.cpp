@@ -182,6 +182,9 @@ const Case CASES[] = {
      nullptr, nullptr},
     {"before_the_change_before_a_key_that_undid_what_was_put",
      {"=xin", "k", "+ ", "k", "+a", "f", "u", "=xin", "k"}, Verdict::Unproven, nullptr, nullptr},
+    // A key that changed nothing leaves every late reading before it.
+    {"between_what_was_put_and_a_key_before_a_key_handled",
+     {"=xin", "k", "+a", "f", "+ ", "k", "u", "=xina", "k"}, Verdict::Unproven, nullptr, nullptr},
     {"ends_with_one_change_put_after_nothing_known", {"=xin", "k", "u", "=xin", "k", "+s", "=xins", "k"},
      Verdict::Unproven, nullptr, "s"},
     {"shows_what_was_put_at_the_new_place", {"c", "+ab", "=xab", "k"}, Verdict::Unproven, nullptr, "ab"},

@@ -3,7 +3,10 @@
 // characters above U+FFFF through zvn_process_char, names outside the key
 // table, Shift pressed as a key of its own before capitals, Ctrl+Backspace
 // that deletes a word, often right after a word's end or a macro's
-// expansion, Enter and a Backspace right after it), clicks reported with
+// expansion, Enter and a Backspace right after it, Ctrl+Backspace or Ctrl+Z,
+// which undoes the latest edit, on a word in progress, then a word ended by
+// a flush and a click; the arrows, Home, End and the page keys move the
+// caret, which the session sees itself), clicks reported with
 // zvn_reset or zvn_cursor_moved (the new place's text given at the next key,
 // none given at it, or the old place's given once more), clicks nobody
 // reports (to a place whose text fits none of the readings the session
@@ -17,8 +20,10 @@
 // own events and Backspaces the session answered), either catching up after
 // keys the application handles, late after every key, or late before one key
 // in three; one change late (as it stood before its latest change, however
-// many keys that changed nothing came since, a move included); once, when the
-// round begins and at each focus change; only the current line; or never.
+// many keys that changed nothing came since, a move included), where what
+// the session put at a key and what the application did with the key are
+// one change (none where they cancel out), or two; once, when the round
+// begins and at each focus change; only the current line; or never.
 // Every action goes through the host's loop, which plans it over a selection
 // and on a reject gives the key to the application and resets the session;
 // and after every event:
@@ -388,15 +393,16 @@ class HostProperty : public ::testing::Test {
     Once,        // when the round begins and at each focus change, and never again
     Line,        // the current line as it stands; checked against a twin given the whole text
     ChangeLate,  // as it stood before its latest change, however many keys that changed nothing came since
+    EditLate,    // the same, where what the session put and what the application did with the key are two changes
   };
-  static constexpr Feed FEEDS[] = {Feed::Fresh, Feed::Late, Feed::Late, Feed::Fresh,
-                                   Feed::None,  Feed::Once, Feed::Line, Feed::ChangeLate};
+  static constexpr Feed FEEDS[] = {Feed::Fresh, Feed::Late, Feed::Late, Feed::Fresh,     Feed::None,
+                                   Feed::Once,  Feed::Line, Feed::ChangeLate, Feed::EditLate};
 
   // The host gives a text before every key, which the session judges.
   static bool gives_text_at_keys(Host kind) { return kind != Host::None && kind != Host::Once; }
   // The text may stand as it was before the previous key (or change), whoever changed it since.
   static bool late_after_any_key(Host kind) {
-    return kind == Host::AlwaysLate || kind == Host::Sometimes || kind == Host::ChangeLate;
+    return kind == Host::AlwaysLate || kind == Host::Sometimes || kind == Host::ChangeLate || kind == Host::EditLate;
   }
   // The text as it stands before every key: only such a host shows the
   // session a click or a selection it does not report.
@@ -423,11 +429,13 @@ class HostProperty : public ::testing::Test {
     // The readings the session judges the next key's text by: the state
     // now; the state when the latest key or event that changed the text
     // came (a text one change late), which keys that change nothing leave
-    // where it is, and, after a key the application handled while the
-    // session changed nothing, also the one before it (the key may have
-    // changed nothing); none after a caret event; and after caret events,
-    // until the first change at the new place that the session sees, the
-    // old place's. A click, a selection or a change of the application's
+    // where it is, and, after a key the application handled, also the one
+    // before it (the key may have changed nothing in all), and after a key
+    // the application had once the session had put text, the text between
+    // the two (a host that hears of each edit); none after a caret event;
+    // and after caret events (an arrow, Home, End and a page key among
+    // them), until the first change at the new place that the session sees,
+    // the old place's. A click, a selection or a change of the application's
     // nobody reports goes only where the text fits none of them: elsewhere
     // the session could not tell the move (see tells_a_move).
     Known now_known = Known::in_part(U"");
@@ -517,12 +525,6 @@ class HostProperty : public ::testing::Test {
           by_code_point ? zvn_process_char(host.session, static_cast<std::uint32_t>(one[0]), false, false, false)
                         : zvn_process_key(host.session, name.c_str(), modifier, false, false);
       host.deliver(action, name, modifier);
-      // An action that changes the text and a key that changes it back (a
-      // word committed and deleted with Ctrl+Backspace) are changes all the
-      // same: a host one change late hears of them.
-      if (host.feed == Feed::ChangeLate && !host.rejected && puts_text(action) && host.visible() == host.looked) {
-        host.before_change = host.looked;
-      }
       if (&host == &r.host) {
         e.action = action;
         e.rejected = host.rejected;
@@ -558,25 +560,45 @@ class HostProperty : public ::testing::Test {
         r.old_place.clear();
       }
     }
-    // A key the application handles itself may change the text unseen.
-    static const std::set<std::string> APPLICATION_KEYS = {"Backspace", "Escape", "Tab",    "Enter",  "Left",
-                                                           "Right",     "Up",     "Down",   "Home",   "End",
-                                                           "PageUp",    "PageDown"};
+    // A key the application handles itself may change the text unseen; an
+    // arrow, Home, End or a page key moves the caret, which the session sees.
+    static const std::set<std::string> APPLICATION_KEYS = {"Backspace", "Escape", "Tab", "Enter"};
+    static const std::set<std::string> MOVES = {"Left", "Right", "Up", "Down", "Home", "End", "PageUp", "PageDown"};
     const bool delivered = e.action.kind == ZVN_ACTION_PASS || e.action.pass_key;
-    const bool handled = delivered && (e.modifier || APPLICATION_KEYS.count(e.name));
+    const bool moves = delivered && !e.modifier && MOVES.count(e.name);
+    const bool handled = delivered && !moves && (e.modifier || APPLICATION_KEYS.count(e.name));
     const bool puts = puts_text(e.action);
-    if (!handled && !puts && !(delivered && utf32(e.name).size() == 1)) {
+    if (!handled && !puts && !moves && !(delivered && utf32(e.name).size() == 1)) {
       r.now_known = at;
       return;
     }
-    // A key the application handled where the session put nothing may have
-    // changed nothing: the reading before it stays, and so does the old
-    // place's until a change the session sees.
-    const bool maybe_nothing = handled && !puts;
+    // What the session put, before the application had the key: a host that
+    // hears of each edit may give the text between the two.
+    const Document& doc = r.host.doc;
+    const std::u32string put = std::u32string(came.substr(0, came.size() - std::min(came.size(), doc.deleted.size()))) +
+                               e.text;
+    const Known between = puts ? changed(at, came, put) : at;
+    if (moves) {
+      if (puts) {
+        r.before_change = {at};
+        r.now_known = between;
+      }
+      caret_event(r, put);
+      return;
+    }
+    // A key the application handled may have changed nothing in all: the
+    // readings before it stay (the session keeps four besides the state
+    // before the change, and knows nothing of the last past that), and so
+    // does the old place's until a change the session sees.
     std::vector<Known> before{at};
-    if (maybe_nothing && !r.before_change.empty()) before.push_back(r.before_change.front());
+    if (puts && delivered) before.push_back(between);
+    if (handled) before.insert(before.end(), r.before_change.begin(), r.before_change.end());
+    if (before.size() > 5) {
+      before.resize(5);
+      before.back() = Known::in_part(U"");
+    }
     r.before_change = std::move(before);
-    if (!maybe_nothing) r.old_place.clear();
+    if (puts || !handled) r.old_place.clear();
     r.now_known = handled ? Known::in_part(U"") : changed(at, came, visible(r.host));
   }
 
@@ -954,12 +976,18 @@ class HostProperty : public ::testing::Test {
       // then swapped or replaced it: the checks look at what it deleted there.
       std::optional<Document> acted;
       std::string label;  // what else happened, for the failure message
-      const std::size_t what = pick(1000);
-      if (!next.empty()) {
+      // A flush or a click the round asked for, where a key would come next.
+      std::optional<std::size_t> asked;
+      if (!next.empty() && next.front().first.size() > 1 && next.front().first[0] == '<') {
+        asked = next.front().first == "<flush>" ? 965 : 880;
+        next.pop_front();
+      }
+      const std::size_t what = asked.value_or(pick(1000));
+      if (!asked && !next.empty()) {
         const auto [name, modifier] = next.front();
         next.pop_front();
         e = press(r, name, modifier);
-      } else if (!before.enabled && pick(12) == 0) {
+      } else if (!asked && !before.enabled && pick(12) == 0) {
         // Vietnamese stays off for a few keys at a time.
         e = event(r, "<toggle>", zvn_toggle_vietnamese);
         lags = true;
@@ -972,6 +1000,18 @@ class HostProperty : public ::testing::Test {
           }
           if (typing.empty()) {
             name = utf8(std::u32string(1, KEYS[pick(KEYS.size())]));
+          } else if (!before.shown.empty() && pick(20) == 0) {
+            // A shortcut on the word in progress, which the session commits
+            // and the application then acts on: Ctrl+Backspace deletes the
+            // word, Ctrl+Z undoes the commit. Then a word ended by a flush,
+            // and a click.
+            name = pick(2) == 0 ? "Backspace" : "z";
+            modifier = true;
+            typing.clear();
+            for (const char32_t c : utf32(WORDS[pick(std::size(WORDS))]))
+              if (letter(c)) next.emplace_back(utf8(std::u32string(1, c)), false);
+            next.emplace_back("<flush>", false);
+            next.emplace_back("<click>", false);
           } else {
             // A word often ends with Enter rather than a line break typed as a character.
             name = typing.front() == U'\n' && pick(2) == 0 ? "Enter" : utf8(std::u32string(1, typing.front()));
@@ -1188,7 +1228,7 @@ class HostProperty : public ::testing::Test {
       // A host one change late notes each change as it comes (a move is one):
       // after two moves it gives the text from between them, not an older one.
       both(r, [](HostLoop& h) {
-        if (h.feed == Feed::ChangeLate) h.look();
+        if (h.feed == Feed::ChangeLate || h.feed == Feed::EditLate) h.look();
       });
       // What the session knows after an event it was told of (a key's, see judge_at_key).
       if (!unseen && !untold) {
@@ -1233,8 +1273,8 @@ class HostProperty : public ::testing::Test {
 };
 
 TEST_F(HostProperty, TheDocumentShowsTheWordAndKeepsTextTheSessionDidNotType) {
-  const Host hosts[] = {Host::Fresh, Host::Late, Host::AlwaysLate, Host::Sometimes,
-                        Host::None,  Host::Once, Host::Line,       Host::ChangeLate};
+  const Host hosts[] = {Host::Fresh, Host::Late, Host::AlwaysLate, Host::Sometimes, Host::None,
+                        Host::Once,  Host::Line, Host::ChangeLate, Host::EditLate};
   const std::size_t rounds = 2 * 2 * std::size(CONFIGS) * std::size(hosts);
   for (std::size_t round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
