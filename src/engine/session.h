@@ -294,10 +294,12 @@ struct ImeSession {
   bool restore_last_word();
   // The keys of the word one character shorter, and whether it stays as typed.
   struct ShorterKeys {
-    std::u32string keys;
+    std::u32string keys;  // empty where `typed`
     bool raw = false;
+    bool typed = false;  // the keys as they are, without the last one
   };
   std::optional<ShorterKeys> shorter_keys(std::string_view shortened);
+  bool typed_keys_give(std::string_view shortened);
   Action shorten_as_typed(std::string_view shortened, bool from_document);
   // A word past the composed length: a key or a Backspace changes only its end.
   template <class Change>

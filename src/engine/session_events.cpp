@@ -50,7 +50,11 @@ Action ImeSession::backspace() {
   std::optional<ShorterKeys> shorter = shorter_keys(shortened);
   committed_word.reset();
   if (shorter) {
-    keys = std::move(shorter->keys);
+    if (shorter->typed) {
+      keys.pop_back();
+    } else {
+      keys = std::move(shorter->keys);
+    }
     raw = shorter->raw;
     undo_literal = false;
   } else {
@@ -68,7 +72,7 @@ std::optional<ImeSession::ShorterKeys> ImeSession::shorter_keys(std::string_view
     // A doubled last key: dropping one may make the word composable again.
     std::u32string fewer = keys.substr(0, n - 1);
     const bool restored = zvn_core::transform::transform(fewer, im(), opt(), false).restored;
-    return ShorterKeys{std::move(fewer), restored};
+    return ShorterKeys{std::move(fewer), restored, false};
   }
   if (raw && !undo_literal) {
     // A word left as typed: an English word stays so; another one is
@@ -78,11 +82,40 @@ std::optional<ImeSession::ShorterKeys> ImeSession::shorter_keys(std::string_view
     std::u32string fewer = keys.substr(0, keys.size() - 1);
     const zvn_core::transform::TransformResult r = zvn_core::transform::transform(fewer, im(), opt(), false);
     if (r.restored || r.text == shortened || r.status == SyllableStatus::Invalid) return std::nullopt;
-    return ShorterKeys{std::move(fewer), false};
+    return ShorterKeys{std::move(fewer), false, false};
   }
-  std::optional<std::u32string> rebuilt = zvn_core::transform::rebuild(shortened, im(), opt());
+  // The keys as typed go on where, without the last one, they give what is
+  // left: a mark key typed next then acts as it would have (keys rebuilt
+  // from the text may already hold it, and undo it). After an undo by a
+  // repeated key they never give it.
+  if (typed_keys_give(shortened)) return ShorterKeys{{}, false, true};
+  // Cut from a longer word, a tone may stand where the rule does not put it
+  // in the shorter one ("cuản" leaves "cuả"): its keys compose it with the
+  // tone in place. Not over a word of the document, whose letters before
+  // the caret Backspace leaves as they stand.
+  std::optional<std::u32string> rebuilt = origin == Origin::Document
+                                              ? zvn_core::transform::rebuild(shortened, im(), opt())
+                                              : zvn_core::transform::rebuild_moving_tone(shortened, im(), opt());
   if (!rebuilt || rebuilt->empty()) return std::nullopt;
-  return ShorterKeys{std::move(*rebuilt), false};
+  return ShorterKeys{std::move(*rebuilt), false, false};
+}
+
+// Whether the keys without the last one give the shortened word: exactly,
+// or with the tone where it stood before the last letter moved it or took
+// it ("của" and "n" show "cuản", "chủ" and "y" show "chuỷ"). The cached
+// composer is then left holding them.
+bool ImeSession::typed_keys_give(std::string_view shortened) {
+  if (keys.size() < 2 || keys.size() > zvn_core::transform::MAX_KEYS) return false;
+  zvn_core::transform::Composer& c = composer.holds(keys) ? composer.get() : composer.rebuild(im(), opt(), keys);
+  c.pop();
+  const zvn_core::transform::TransformResult r = c.result(false);
+  if (r.text == shortened) return true;
+  if (!r.restored) {
+    const auto tones = zvn_core::transform::tones_of_same_letters(r.text, shortened);
+    if (tones && (tones->second == 0 || tones->second == tones->first)) return true;
+  }
+  c.push(keys.back());
+  return false;
 }
 
 Action ImeSession::shorten_as_typed(std::string_view shortened, bool from_document) {

@@ -18,6 +18,16 @@ const Script EVENTS[] = {
     {"backspace_of_one_letter_word_preedit", PRE, "{}", {{"a", "*"}, {"<Backspace>", "E||0"}, {"<Backspace>", "P"}}},
     {"backspace_removes_a_tone_with_its_letter", PRE, "{}", {{"ddaayj", "E|đậy|3"}, {"<Backspace>", "E|đậ|2"}, {"<Backspace>", "E|đ|1"}}},
     {"backspace_keeps_english_word_as_typed", PRE, "{}", {{"case", "E|case|4"}, {"<Backspace>", "E|cas|3"}}},
+    // The keys as typed go on, so a mark key typed next marks; a tone that
+    // the letter taken back moved or took goes back where it stood.
+    {"backspace_keeps_the_keys_typed", PRE, "{}",
+     {{"buwoc", "E|bươc|4"}, {"<Backspace>", "E|bươ|3"}, {"wcs", "E|bước|4"}}},
+    {"backspace_keeps_the_keys_typed_vni", PRE, R"({"input_method":"vni"})",
+     {{"Du7oc", "E|Dươc|4"}, {"<Backspace>", "E|Dươ|3"}, {"7i1", "E|Dưới|4"}}},
+    {"backspace_puts_the_tone_where_the_rule_puts_it", PRE, "{}",
+     {{"cuarn", "E|cuản|4"}, {"<Backspace>", "E|của|3"}, {"f", "E|cùa|3"}}},
+    {"backspace_gives_back_the_tone_the_letter_took", PRE, "{}",
+     {{"chury", "E|chuỷ|4"}, {"<Backspace>", "E|chủ|3"}}},
     {"backspace_composes_other_word_again", REP, "{}", {{"toansp", "*"}, {"<Backspace>", "R|án|4"}}},
     {"backspace_composes_other_word_again_preedit", PRE, "{}", {{"toansp", "E|toansp|6"}, {"<Backspace>", "E|toán|4"}}},
     {"backspace_after_undo_rebuilds_keys", PRE, "{}",
