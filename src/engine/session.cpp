@@ -197,6 +197,7 @@ void ImeSession::reset() noexcept {
   keys.clear();
   shown_text.clear();
   raw = false;
+  raw_by_final_check = false;
   origin = Origin::Typed;
   undo_literal = false;
   composer.drop();

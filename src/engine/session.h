@@ -136,6 +136,9 @@ struct LastWord {
   std::string text;
   char32_t separator = 0;  // the key that ended it
   bool raw = false;
+  // Only the final spelling check at its end gave its keys back: it was
+  // composed while typed, and comes back to be composed again.
+  bool raw_by_final_check = false;
   Origin origin = Origin::Typed;
   CommittedWord document;  // Origin::Document: its text in the document
   friend bool operator==(const LastWord&, const LastWord&) = default;
@@ -209,6 +212,9 @@ struct ImeSession {
   TextBeforeCaret before_caret;  // for telling a current text from the host from a late one
   OutputMode output_mode;
   bool raw = false;
+  // The word was brought back as the final check gave its keys back: the
+  // next key composes them all again, Backspace or a separator ends it as it stands.
+  bool raw_by_final_check = false;
   bool undo_literal = false;
   bool cap_next = false;
   bool sentence_end = false;
@@ -264,7 +270,8 @@ struct ImeSession {
   // The word end.
   Action separator(char32_t c);
   Action word_end(std::optional<char32_t> key);
-  Action finish(std::string text, std::optional<char32_t> key, bool pass);
+  // `given_back`: the text is the keys the final check gave back.
+  Action finish(std::string text, std::optional<char32_t> key, bool pass, bool given_back = false);
   std::optional<std::string> macro_text(std::string_view source, std::string_view key) const;
   std::optional<std::string> macro_of(std::string_view word) const { return macro_text(word, word); }
 

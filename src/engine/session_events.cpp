@@ -34,6 +34,13 @@ Action ImeSession::backspace() {
     separator_back = restore_last_word();
     return Action::pass();
   }
+  if (raw_by_final_check) {
+    // The word brought back as the final check gave it, and not typed on:
+    // Backspace goes on deleting the text before the caret, as it would
+    // had the word not come back.
+    reset();
+    return Action::pass();
+  }
   if (std::optional<Action> shortened = shorten_long_word()) return std::move(*shortened);
 
   std::string shortened(without_last_char(shown_text));
@@ -169,6 +176,7 @@ bool ImeSession::restore_last_word() {
   keys = std::move(word.keys);
   shown_text = std::move(word.text);
   raw = word.raw;
+  raw_by_final_check = word.raw_by_final_check;
   origin = word.origin;
   // A word of the document keeps its text there; in preedit mode any word
   // brought back stands in the document.

@@ -108,6 +108,12 @@ Action ImeSession::letter(char32_t c) {
       raw = origin == Origin::Path;
     }
   }
+  if (raw_by_final_check) {
+    // Typed on, the word brought back is composed from all its keys again
+    // (and corrected in the document).
+    raw_by_final_check = false;
+    raw = false;
+  }
   const bool extend = composer.holds(keys);
   keys.push_back(key);
   if (extend) composer.get().push(key);

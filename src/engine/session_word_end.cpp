@@ -65,7 +65,12 @@ Action ImeSession::word_end(std::optional<char32_t> key) {
     if (key) append_history(key_text(key));
     return Action::pass();
   }
+  // A word composed while typed (or brought back as the final check gave it)
+  // that the final check gives back as typed can come back to be composed:
+  // its tone may yet follow after the separator.
+  const bool composable = origin == Origin::Typed && (!raw || raw_by_final_check) && !capitals_as_typed();
   std::string t = compute(true);
+  if (composable && raw) return finish(std::move(t), key, true, true);
   if (config.macro_enabled && field_kind != 4 && !raw && !config.macros.empty()) {
     if (output_mode == OutputMode::Replace) {
       if (std::optional<Action> expanded = multi_word_macro(t, key)) return std::move(*expanded);
@@ -138,15 +143,21 @@ std::optional<Action> ImeSession::multi_word_macro(const std::string& t, std::op
   return Action::replace(std::move(*m), std::move(matched), true);
 }
 
-Action ImeSession::finish(std::string text, std::optional<char32_t> key, bool pass) {
+Action ImeSession::finish(std::string text, std::optional<char32_t> key, bool pass, bool given_back) {
   const std::string old_out = out(shown_text);
   std::string new_out = out(text);
   const std::string end = key_text(key);
   if (key) append_history(new_out + end);
   const bool from_document = committed_word.has_value();
-  // Only a word that stands before its separator as it was shown can be brought back.
-  end_word(key && text == shown_text);
-  if (last_word) last_word->separator = *key;
+  // Only a word that stands before its separator as it was shown can be
+  // brought back, or one that stands there as the final check gave it.
+  const bool keep = key && (text == shown_text || given_back);
+  if (keep) shown_text = std::move(text);
+  end_word(keep);
+  if (last_word) {
+    last_word->separator = *key;
+    last_word->raw_by_final_check = given_back;
+  }
 
   if (output_mode == OutputMode::Replace) {
     if (new_out == old_out) return Action::pass();

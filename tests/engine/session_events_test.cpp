@@ -55,6 +55,37 @@ const Script EVENTS[] = {
     {"restore_after_space_off_by_config", PRE, R"({"restore_after_space":false})",
      {{"vieetj ", "*"}, {"<Backspace>", "P"}, {"s", "E|s|1"}}},
     {"restore_after_two_spaces_brings_nothing", PRE, "{}", {{"vieetj  ", "*"}, {"<Backspace>", "P"}, {"s", "E|s|1"}}},
+    // A word only the final check gave back as typed comes back to be
+    // composed: its tone follows after the space, and the document's keys
+    // are corrected.
+    {"tone_after_space_to_word_given_back", REP, "{}",
+     {{"bieet", "P"}, {" ", "R+|eet|2"}, {"<Backspace>", "P"}, {"s", "R|ết|3"}, {" ", "P"}}},
+    {"tone_after_space_to_word_given_back_preedit", PRE, "{}",
+     {{"bieet", "E|biêt|4"}, {" ", "C|bieet "}, {"<Backspace>", "P"}, {"s", "R|ết|3"}, {" ", "R| |0"}}},
+    {"tone_after_space_to_word_given_back_vni", REP, R"({"input_method":"vni"})",
+     {{"bie6t", "*"}, {" ", "R+|e6t|2"}, {"<Backspace>", "P"}, {"1", "R|ết|3"}}},
+    // Right away, Backspace and a separator end it as they did: the
+    // application deletes, the space follows the keys, and the word can
+    // come back again.
+    {"word_given_back_backspace_right_away", REP, "{}",
+     {{"bieet ", "*"}, {"<Backspace>", "P"}, {"<Backspace>", "P"}, {"s", "P"}}},
+    {"word_given_back_backspace_right_away_preedit", PRE, "{}",
+     {{"bieet ", "*"}, {"<Backspace>", "P"}, {"<Backspace>", "P"}, {"s", "E|s|1"}}},
+    {"word_given_back_separator_right_away", REP, "{}",
+     {{"bieet ", "*"}, {"<Backspace>", "P"}, {" ", "P"}, {"<Backspace>", "P"}, {"s", "R|ết|3"}}},
+    {"word_given_back_separator_right_away_preedit", PRE, "{}",
+     {{"bieet ", "*"}, {"<Backspace>", "P"}, {",", "R|,|0"}, {"<Backspace>", "P"}, {"s", "R|ết|3"}}},
+    // A word left as typed while it was typed comes back so: after a path
+    // character, an English word Backspace kept, a word past 24 keys, one
+    // given back as it was typed.
+    {"path_word_comes_back_as_typed", REP, "{}",
+     {{"a/bieet ", "*"}, {"<Backspace>", "P"}, {"s", "P"}, {"<Backspace>", "R||1"}}},
+    {"english_word_comes_back_as_typed", REP, "{}",
+     {{"case", "R|ase|1"}, {"<Backspace>", "R||1"}, {" ", "P"}, {"<Backspace>", "P"}, {"<Backspace>", "R||1"}}},
+    {"long_word_comes_back_as_typed", REP, "{}",
+     {{"bbbbbbbbbbbbbbbbbbbbbbbbb", "*"}, {" ", "P"}, {"<Backspace>", "P"}, {"<Backspace>", "R||1"}}},
+    {"word_given_back_while_typed_comes_back_as_typed", REP, "{}",
+     {{"booking ", "*"}, {"<Backspace>", "P"}, {"<Backspace>", "R||1"}}},
     {"backspace_inside_restored_word_edits_document", PRE, "{}",
      {{"vieetj ", "*"}, {"<Backspace>", "P"}, {"<Backspace>", "R||1"}, {"<Backspace>", "R||1"}}},
     {"escape_replace", REP, "{}", {{"vieetj", "*"}, {"<Escape>", "R|eetj|2"}, {"a", "P"}}},

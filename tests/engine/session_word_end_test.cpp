@@ -93,12 +93,20 @@ TEST_F(Session, WordEndRecordsHistoryAndLastWord) {
   EXPECT_EQ(session->history, "\n");
   EXPECT_FALSE(session->last_word.has_value());
 
-  // A word given back as typed is remembered with its raw flag.
+  // A word given back as typed is remembered with its raw flag, and with
+  // whether only the final check gave it back: "viêt" was composed while
+  // typed and stands before the comma as its keys; "case" was given back
+  // while typed.
   type("vieet,");
-  ASSERT_FALSE(session->last_word.has_value());  // the final check changed it
+  ASSERT_TRUE(session->last_word.has_value());
+  EXPECT_EQ(zvn_text::encode_utf8(session->last_word->keys), "vieet");
+  EXPECT_EQ(session->last_word->text, "vieet");
+  EXPECT_TRUE(session->last_word->raw);
+  EXPECT_TRUE(session->last_word->raw_by_final_check);
   type("case.");
   ASSERT_TRUE(session->last_word.has_value());
   EXPECT_TRUE(session->last_word->raw);
+  EXPECT_FALSE(session->last_word->raw_by_final_check);
 }
 
 TEST_F(Session, HistoryKeepsTheLast256Characters) {
