@@ -101,7 +101,8 @@ ZVN_API void zvn_session_free(ZvnSession *session);
 /* Drops the word in progress without output, and all the session knew of the text before the caret
    (for Backspace, macros and capitals): call it when the caret moves or the text changes, or a plan
    is rejected, then give the new place's text; a text given before it, or the old place's text given
-   again, takes no word back. */
+   again, takes no word back. In preedit mode call zvn_flush first and commit its text, or the word
+   in the preedit area is lost. */
 ZVN_API void zvn_reset(ZvnSession *session);
 /* One key by name ("a", "Backspace", "Left", ...) with three modifier flags; text in the action slot. */
 ZVN_API ZvnAction zvn_process_key(ZvnSession *session, const char *key, bool mod1, bool mod2, bool mod3);
