@@ -294,7 +294,8 @@ struct ImeSession {
   Action end_word_and_pass(Lapse lapse);
   Action off_key(const KeyEvent& event);
   void clear_off_buffer() noexcept;
-  bool take_back_previous_word();
+  bool take_back_previous_word(char32_t next);
+  bool given_back_at_end(std::u32string& letters, std::string_view word, char32_t next) const;
   std::optional<Action> multi_word_macro(const std::string& t, std::optional<char32_t> key);
   void append_history(std::string_view text);
   std::optional<Action> undo_expansion();

@@ -103,7 +103,7 @@ Action ImeSession::letter(char32_t c) {
     if (cap_next) key = zvn_text::upper_one(c);
     cap_next = false;
     sentence_end = false;
-    if (!take_back_previous_word()) {
+    if (!take_back_previous_word(key)) {
       origin = ends_path(history) ? Origin::Path : Origin::Typed;
       raw = origin == Origin::Path;
     }
@@ -122,9 +122,23 @@ Action ImeSession::letter(char32_t c) {
   return show(std::move(text), key == c ? std::optional<char32_t>(key) : std::nullopt);
 }
 
+// Whether a word of the document is the keys that, typed as a word, the
+// check at its end gives back as they are ("bieet", a word whose stop
+// consonant wants a tone it did not get), and that with the next key
+// compose a Vietnamese word ("biết").
+bool ImeSession::given_back_at_end(std::u32string& letters, std::string_view word, char32_t next) const {
+  const TransformOptions options = opt();
+  const TransformResult at_end = zvn_core::transform::transform(letters, im(), options, true);
+  if (!at_end.restored || at_end.text != word) return false;
+  letters.push_back(next);
+  const TransformResult r = zvn_core::transform::transform(letters, im(), options, false);
+  letters.pop_back();
+  return !r.restored && r.status == zvn_core::transform::SyllableStatus::Valid;
+}
+
 // The word right before the caret becomes the word in progress, so that a
-// tone or mark can still be added to it.
-bool ImeSession::take_back_previous_word() {
+// tone or mark (the next key) can still be added to it.
+bool ImeSession::take_back_previous_word(char32_t next) {
   if (!config.edit_previous_word || profile.edit_previous_word == false || !surround_ok) return false;
   // Only a text shown to be the current one: a late, stale or unproven one
   // may end with a word that no longer stands there.
@@ -134,13 +148,21 @@ bool ImeSession::take_back_previous_word() {
   if (word.empty() || out(word) != word) return false;
   std::string composed = zvn_text::nfc(word);
   if (zvn_text::char_count(composed) > TAKE_BACK_CHARS) return false;
-  std::optional<std::u32string> k = zvn_core::transform::rebuild(composed, im(), opt());
-  if (!k || k->empty()) return false;
-  keys = std::move(*k);
+  std::u32string letters = zvn_text::decode_utf8(composed);
+  if (given_back_at_end(letters, composed, next)) {
+    // The keys the final check gave back, as a word typed here ends: with
+    // the next key they compose again, to take the tone left out.
+    keys = std::move(letters);
+    origin = Origin::Typed;
+  } else {
+    std::optional<std::u32string> k = zvn_core::transform::rebuild(composed, im(), opt());
+    if (!k || k->empty()) return false;
+    keys = std::move(*k);
+    origin = Origin::Document;
+  }
+  raw = false;
   committed_word = CommittedWord{composed, keys.size()};
   shown_text = std::move(composed);
-  origin = Origin::Document;
-  raw = false;
   // The word the last separator ended no longer stands before the caret.
   last_word.reset();
   return true;

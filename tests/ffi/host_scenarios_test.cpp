@@ -476,6 +476,15 @@ const Scenario SCENARIOS[] = {
     {"tone_after_going_back_with_left_change_late_preedit", PRE, nullptr, "", CHANGE,
      {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
      "Tieng Vietẹ| rat hay"},
+    // A word the check at its end gave back as typed, for want of a tone,
+    // takes the tone the user goes back to add; a word of the document that
+    // the key would not make Vietnamese keeps its letters.
+    {"tone_added_to_a_word_given_back_at_its_end", REP, nullptr, "", FRESH,
+     {"Mej bieet rat", "<Left>", "<Left>", "<Left>", "<Left>", "s"}, "Mẹ biết| rat"},
+    {"tone_added_to_a_word_given_back_at_its_end_preedit", PRE, nullptr, "", FRESH,
+     {"Mej bieet rat", "<Left>", "<Left>", "<Left>", "<Left>", "s"}, "Mẹ biết| rat"},
+    {"tone_added_to_a_word_given_back_at_its_end_clicked", REP, nullptr, "", FRESH,
+     {"xin moot ly", "<@click=moot>", "<@reset>", "j"}, "xin một| ly"},
     // Left then Right leaves the caret where it was: the text there is the
     // one before the moves, and nothing is taken back from it.
     {"tone_after_left_and_right", REP, nullptr, "", FRESH, {"Tieng Viet rat hay", "<Left>", "<Right>", "j"},
