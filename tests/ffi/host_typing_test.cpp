@@ -15,6 +15,7 @@
 // straight typing produces. So every host must leave the document (and the
 // messages sent) that the same keys leave with no text given at all, and
 // that must be the sentences as the application makes them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -298,6 +299,14 @@ struct Typist {
 
   void flush() { doc.apply(zvn_flush(session.get())); }
 
+  // The user clicks `chars` characters back. The host reports it as the
+  // README asks: in preedit mode it commits the word first, then resets.
+  void click_back(std::size_t chars) {
+    flush();
+    doc.move_to(doc.caret - chars);
+    zvn_reset(session.get());
+  }
+
   Typed typed() const { return {doc.sent, doc.render(), utf8(doc.preedit)}; }
 
   // The messages sent, each in braces, then the field, with the preedit
@@ -458,5 +467,137 @@ std::vector<Case> host_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Typing, HostTyping, ::testing::ValuesIn(host_cases()),
                          [](const auto& info) { return case_name(info.param); });
+
+// ---- Going back to add a tone ------------------------------------------
+
+// A sentence typed with the tone of one of its words left out: its keys,
+// the tone key the user adds once the caret is back right after that word,
+// and how many characters follow the word.
+struct ToneLeftOut {
+  std::vector<std::string> keys;
+  std::string tone_key;
+  std::size_t after = 0;
+};
+
+char32_t without_tone(char32_t c) {
+  for (const VowelRow& row : VOWELS) {
+    if (row.forms.find(c) != std::u32string_view::npos) return row.forms[0];
+  }
+  return c;
+}
+
+// The word whose tone is left out is the `pick`th toned word, counted round.
+ToneLeftOut tone_left_out(std::string_view sentence, const Method& method, std::size_t pick) {
+  const std::u32string t = utf32(sentence);
+  std::vector<std::pair<std::size_t, std::size_t>> toned;
+  for (std::size_t i = 0; i < t.size();) {
+    std::size_t end = i;
+    bool tone = false;
+    while (end < t.size() && letter(t[end])) tone = letter(t[end++])->tone != 0 || tone;
+    if (tone) toned.emplace_back(i, end);
+    i = std::max(end, i + 1);
+  }
+  const auto [from, to] = toned.at(pick % toned.size());
+  ToneLeftOut out;
+  for (std::size_t i = 0; i < t.size();) {
+    if (!letter(t[i])) {
+      out.keys.push_back(utf8(std::u32string(1, t[i++])));
+      continue;
+    }
+    std::size_t end = i;
+    while (end < t.size() && letter(t[end])) ++end;
+    std::u32string word = t.substr(i, end - i);
+    if (i == from) {
+      for (char32_t& c : word) {
+        if (const int tone = letter(c)->tone) out.tone_key.assign(1, method.tone_keys[tone - 1]);
+        c = without_tone(c);
+      }
+    }
+    word_keys(word, method, 0, out.keys);  // a word without a slip
+    i = end;
+  }
+  out.after = t.size() - to;
+  return out;
+}
+
+// How the user takes the caret back to the word.
+enum class Back { Left, Click };
+
+struct GoBackCase {
+  Host host;
+  const Method* method;
+  std::int32_t mode;
+  Back back;
+};
+
+std::string go_back_name(const GoBackCase& c) {
+  return std::string(host_name(c.host)) + "_" + c.method->name + "_" + mode_name(c.mode) +
+         (c.back == Back::Left ? "_left" : "_click");
+}
+
+void PrintTo(const GoBackCase& c, std::ostream* os) { *os << go_back_name(c); }
+
+// A sentence typed with a word's tone left out; the user then takes the
+// caret back right after that word, by Left or by a click, types the tone
+// key and goes back to the end with End. Under a host that gives the text
+// fresh, or its current line, the word takes the tone: the sentence comes
+// out as meant. No host may lose anything: where the word is not taken
+// back, the tone key stands right after it as a key of its own. (Where only
+// the sentence's last character follows the word, the text there is the
+// text as it stood before that character was typed, which a host one change
+// late gives for the place the caret left: no text can tell the two apart,
+// and nothing is taken back.) The tone keys of the Telex methods are
+// letters; a digit or a mark of punctuation never starts a word.
+class GoingBack : public ::testing::TestWithParam<GoBackCase> {};
+
+TEST_P(GoingBack, TheToneLeftOutIsAddedOrStandsAfterTheWord) {
+  const GoBackCase& c = GetParam();
+  std::size_t wrong = 0;
+  std::string examples;
+  for (std::size_t s = 0; s < std::size(SENTENCES); ++s) {
+    const ToneLeftOut typing = tone_left_out(SENTENCES[s], *c.method, s);
+    const bool takes_back = (c.host == Host::Fresh || c.host == Host::Line) && typing.after > 1;
+    // The keys alone, with no host text and no going back.
+    Typist plain(Host::None, *c.method, c.mode, EnterDoes::LineBreak, s);
+    for (const std::string& k : typing.keys) plain.press(k);
+    plain.flush();
+    std::u32string kept = utf32(plain.doc.render());
+    kept.insert(kept.size() - typing.after, utf32(typing.tone_key));
+
+    Typist typist(c.host, *c.method, c.mode, EnterDoes::LineBreak, s);
+    for (const std::string& k : typing.keys) typist.press(k);
+    if (c.back == Back::Left) {
+      for (std::size_t i = 0; i < typing.after; ++i) typist.press("Left");
+    } else {
+      typist.click_back(typing.after);
+    }
+    typist.press(typing.tone_key);
+    typist.press("End");
+    typist.flush();
+    ASSERT_FALSE(HasFatalFailure()) << go_back_name(c) << ": " << SENTENCES[s];
+    const std::string got = typist.doc.render();
+    const std::string meant = field_start(s) + std::string(SENTENCES[s]);
+    if (got == meant || (!takes_back && got == utf8(kept))) continue;
+    if (++wrong <= 3) examples += "\n  \"" + got + "\" for \"" + meant + "\"";
+  }
+  EXPECT_EQ(wrong, 0u) << go_back_name(c) << ": " << wrong << " of " << std::size(SENTENCES) << " sentences, as"
+                       << examples;
+}
+
+std::vector<GoBackCase> go_back_cases() {
+  std::vector<GoBackCase> cases;
+  for (const Host host : {Host::Fresh, Host::Line, Host::LateFromFirst, Host::ChangeLate, Host::LateSome,
+                          Host::FreshSome, Host::FreshOrLate, Host::Once, Host::None}) {
+    for (const Method* method : {&TELEX, &SIMPLE_TELEX}) {
+      for (const std::int32_t mode : {1, 0}) {
+        for (const Back back : {Back::Left, Back::Click}) cases.push_back(GoBackCase{host, method, mode, back});
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, GoingBack, ::testing::ValuesIn(go_back_cases()),
+                         [](const auto& info) { return go_back_name(info.param); });
 
 }  // namespace
