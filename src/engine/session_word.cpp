@@ -123,17 +123,26 @@ Action ImeSession::letter(char32_t c) {
 }
 
 // Whether a word of the document is the keys that, typed as a word, the
-// check at its end gives back as they are ("bieet", a word whose stop
-// consonant wants a tone it did not get), and that with the next key
-// compose a Vietnamese word ("biết").
+// check at its end gives back as they are ("bieet", a stop consonant without
+// the tone it needs), and the next key adds that tone to what they compose
+// ("biết"): nothing but the tone changes from the word as it was typed.
 bool ImeSession::given_back_at_end(std::u32string& letters, std::string_view word, char32_t next) const {
+  // Keys given back are the letters typed as keys: a letter with a mark
+  // typed directly is no key of a word.
+  for (const char32_t c : letters) {
+    if (zvn_text::lower_one(c) < U'a' || zvn_text::lower_one(c) > U'z') return false;
+  }
+  const zvn_core::rules::InputMethodSpec& method = im();
   const TransformOptions options = opt();
-  const TransformResult at_end = zvn_core::transform::transform(letters, im(), options, true);
+  const TransformResult at_end = zvn_core::transform::transform(letters, method, options, true);
   if (!at_end.restored || at_end.text != word) return false;
+  const TransformResult typed = zvn_core::transform::transform(letters, method, options, false);
   letters.push_back(next);
-  const TransformResult r = zvn_core::transform::transform(letters, im(), options, false);
+  const TransformResult r = zvn_core::transform::transform(letters, method, options, false);
   letters.pop_back();
-  return !r.restored && r.status == zvn_core::transform::SyllableStatus::Valid;
+  if (r.restored || r.status != zvn_core::transform::SyllableStatus::Valid) return false;
+  const auto tones = zvn_core::transform::tones_of_same_letters(typed.text, r.text);
+  return tones && tones->first == 0 && tones->second != 0;
 }
 
 // The word right before the caret becomes the word in progress, so that a

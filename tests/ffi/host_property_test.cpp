@@ -410,14 +410,15 @@ class HostProperty : public ::testing::Test {
 
   // The state of one round.
   struct Round {
-    Round(HostLoop h, Host k, std::int32_t m, const char* config)
-        : host(std::move(h)), kind(k), mode(m), macros(macros_of(config)), keys(method_keys(config)) {}
+    Round(HostLoop h, Host k, std::int32_t m, const char* c)
+        : host(std::move(h)), kind(k), mode(m), config(c), macros(macros_of(c)), keys(method_keys(c)) {}
     HostLoop host;
     Host kind;
     // Line rounds: the same events on a session given the whole text, whose
     // document must stay the same.
     std::optional<HostLoop> twin;
     std::int32_t mode;
+    const char* config;
     std::vector<std::pair<std::u32string, std::u32string>> macros;
     MethodKeys keys;
     // The field without the focus, the host's and the twin's; which of APPS has it.
@@ -757,11 +758,36 @@ class HostProperty : public ::testing::Test {
           << "Backspace changed \"" << utf8(kept) << "\" of the document into \"" << utf8(e.text) << "\"; now \""
           << doc.render() << "\"";
     } else {
+      if (takes_the_tone_left_out(r, doc, e, b)) return;
       EXPECT_TRUE(starts_with(fold(e.text), fold(kept)))
           << "the document's \"" << utf8(kept) << "\" came back as \"" << utf8(e.text) << "\"; now \""
           << doc.render() << "\"";
       if (starts_with(fold(e.text), fold(kept))) expect_tones_and_marks_kept(r, doc, e, b, documents);
     }
+  }
+
+  // A word of the document that is the keys the check at a word's end gives
+  // back as typed (a stop consonant without its tone) may take the tone the
+  // key adds as those keys compose with it, as if typed here: the document
+  // now ends with what typing them and the key composes.
+  static bool takes_the_tone_left_out(const Round& r, const Document& doc, const Event& e, const Before& b) {
+    const std::u32string one = utf32(e.name);
+    if (!e.key || e.modifier || !b.enabled || one.size() != 1 || r.keys.tones.find(one[0]) == std::u32string::npos) {
+      return false;
+    }
+    std::size_t run = 0;
+    while (run < b.text.size() && letter(b.text[b.text.size() - 1 - run])) ++run;
+    const std::u32string word = b.text.substr(b.text.size() - run);
+    const auto typed = [&](std::u32string_view keys) {
+      Session s = new_session(r.config, 1);
+      Document typed_doc;
+      for (const char32_t c : keys) {
+        const std::string name = utf8(std::u32string(1, c));
+        typed_doc.apply(zvn_process_key(s.get(), name.c_str(), false, false, false), name);
+      }
+      return typed_doc.text;
+    };
+    return !word.empty() && typed(word + U" ") == word + U" " && ends_with(text_before(doc), typed(word + one));
   }
 
   // The document's characters among the first `documents` deleted come
