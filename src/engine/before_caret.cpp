@@ -1,7 +1,6 @@
 #include "before_caret.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "text.h"
 
@@ -160,8 +159,8 @@ void TextBeforeCaret::caret_moved() {
   // this key showed it), the state before a change made at this key, and the
   // text the host gave last.
   if ((entered_ || keyed_ || changed_here_) && !(now_.unknown() && shown_fresh_)) old_.add(now_, true);
-  if (before_) old_.add(*before_, changed_in_step_);
-  for (std::size_t i = 0; i < also_count_; ++i) old_.add(also_[i], false);
+  if (const Known* before_change = before()) old_.add(*before_change, changed_in_step_);
+  for (std::size_t i = 0; i < latest().also_count; ++i) old_.add(latest().also[i], false);
   if (host_->before_cursor_into(WINDOW, text_)) {
     tail_of(text_, seen_);
     old_.add(seen_, true);
@@ -170,9 +169,10 @@ void TextBeforeCaret::caret_moved() {
   shown_fresh_ = false;
   current_ = false;
   lose_track();
-  before_.reset();
-  prior_.reset();
-  also_count_ = 0;
+  for (Step& step : steps_) {
+    step.has_before = false;
+    step.also_count = 0;
+  }
   change_.start(true);
   changed_in_step_ = false;
   changed_here_ = false;
@@ -211,7 +211,8 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
     }
   }
   const bool now = now_.shown_by(seen_);
-  const bool before = before_ && before_->shown_by(seen_);
+  const Known* before_change = before();
+  const bool before = before_change && before_change->shown_by(seen_);
   const bool also = also_shown();
   if (now) {
     if (before || also) return Verdict::Unproven;
@@ -224,7 +225,7 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
     }
     return Verdict::Current;
   }
-  if (before && !also && !before_->unknown()) {
+  if (before && !also && !before_change->unknown()) {
     follow();
     return Verdict::Older;
   }
@@ -232,20 +233,21 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
     // A late text, of a state the record cannot tell it by; where nothing
     // is known of that state the text may as well be any other (a click
     // nobody reported), and nothing is learnt from it.
-    for (std::size_t i = 0; i < also_count_; ++i) {
-      if (!also_[i].unknown() && also_[i].shown_by(seen_)) return Verdict::Older;
+    const Step& step = latest();
+    for (std::size_t i = 0; i < step.also_count; ++i) {
+      if (!step.also[i].unknown() && step.also[i].shown_by(seen_)) return Verdict::Older;
     }
-    return before && !before_->unknown() ? Verdict::Older : Verdict::Unproven;
+    return before && !before_change->unknown() ? Verdict::Older : Verdict::Unproven;
   }
   // Nothing the session knew holds; the text may be later than a host may
   // be, so it is not taken for the state either.
   lose_track();
-  if (!before_) before_.emplace();
-  before_->text.clear();
-  before_->whole = false;
+  latest().before.text.clear();
+  latest().before.whole = false;
+  latest().has_before = true;
+  latest().also_count = 0;
+  previous().has_before = false;
   change_.start(false);
-  prior_.reset();
-  also_count_ = 0;
   old_.active = false;
   return Verdict::Contradicting;
 }
@@ -259,9 +261,9 @@ void TextBeforeCaret::follow() {
     lose_track();
     return;
   }
-  if (!before_) before_.emplace();
-  before_->text.assign(seen_.text);
-  before_->whole = seen_.whole;
+  latest().before.text.assign(seen_.text);
+  latest().before.whole = seen_.whole;
+  latest().has_before = true;
   know_seen();
   now_.read = false;
   if (now_.remove(change_.removed)) {
@@ -295,13 +297,13 @@ void TextBeforeCaret::mark_change() {
 // a text as late as a host may be.
 void TextBeforeCaret::begin_change() {
   changed_in_step_ = true;
-  also_.swap(also_before_);
-  also_before_count_ = std::exchange(also_count_, 0);
-  // The buffers go round: the state before the latest change becomes the
-  // one before that, and its storage takes the state now.
-  std::swap(prior_, before_);
-  if (!before_) before_.emplace();
-  before_->assign_end(now_);
+  // The latest step becomes the one before, and the storage of the one
+  // before that takes the new one.
+  latest_ ^= 1U;
+  Step& step = latest();
+  step.also_count = 0;
+  step.before.assign_end(now_);
+  step.has_before = true;
   change_.start(true);
 }
 
@@ -312,17 +314,19 @@ void TextBeforeCaret::sure_change() {
 }
 
 void TextBeforeCaret::add_also(const Known& reading) {
-  if (also_count_ < ALSO) {
-    also_[also_count_++].assign_end(reading);
+  Step& step = latest();
+  if (step.also_count < ALSO) {
+    step.also[step.also_count++].assign_end(reading);
   } else {
-    also_[ALSO - 1].text.clear();
-    also_[ALSO - 1].whole = false;
+    step.also[ALSO - 1].text.clear();
+    step.also[ALSO - 1].whole = false;
   }
 }
 
 bool TextBeforeCaret::also_shown() const noexcept {
-  for (std::size_t i = 0; i < also_count_; ++i) {
-    if (also_[i].shown_by(seen_)) return true;
+  const Step& step = latest();
+  for (std::size_t i = 0; i < step.also_count; ++i) {
+    if (step.also[i].shown_by(seen_)) return true;
   }
   return false;
 }
@@ -363,8 +367,9 @@ void TextBeforeCaret::changed_unseen() {
   // The key may have changed nothing in all (it undid what the session put,
   // or the session put nothing): a late host then still gives what it gave
   // before the key, and the old place may still show.
-  if (prior_) add_also(*prior_);
-  for (std::size_t i = 0; i < also_before_count_; ++i) add_also(also_before_[i]);
+  const Step& before_it = previous();
+  if (before_it.has_before) add_also(before_it.before);
+  for (std::size_t i = 0; i < before_it.also_count; ++i) add_also(before_it.also[i]);
   change_.start(false);
   lose_track();
 }

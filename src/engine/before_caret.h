@@ -184,20 +184,28 @@ class TextBeforeCaret {
 
   const ports::SurroundingText* host_;
   State now_;
-  std::optional<Known> before_;     // the state before the latest change
-  Change change_;                   // the latest change, from before_ to now_
-  std::optional<Known> prior_;      // the state before the change before the latest
-  // Readings a late text may show besides the state before the latest change,
-  // from the step that made it: the state between what the session put and
-  // the application's own handling of the key, and, where the step may have
-  // changed nothing in all, the readings before it (the state before the
-  // change before it, and the readings of the step before). Past ALSO of
-  // them, nothing is known of the last.
+  Change change_;                   // the latest change, from the state before it to now_
+  // What a late text may show of a step that changed the text: the state
+  // when its change began, and besides it the state between what the
+  // session put and the application's own handling of the key, and, where
+  // the step may have changed nothing in all, the readings before it (the
+  // step before's). Past ALSO of these, nothing is known of the last.
   static constexpr std::size_t ALSO = 4;
-  std::array<Known, ALSO> also_;
-  std::size_t also_count_ = 0;
-  std::array<Known, ALSO> also_before_;  // the step before's, while a step may carry them on
-  std::size_t also_before_count_ = 0;
+  struct Step {
+    Known before;
+    bool has_before = false;
+    std::array<Known, ALSO> also;
+    std::size_t also_count = 0;
+  };
+  // The latest step and the one before it. They change roles at each
+  // change, so that a change moves no text.
+  std::array<Step, 2> steps_;
+  std::uint8_t latest_ = 0;
+  Step& latest() noexcept { return steps_[latest_]; }
+  const Step& latest() const noexcept { return steps_[latest_]; }
+  Step& previous() noexcept { return steps_[latest_ ^ 1U]; }
+  // The state before the latest change, if known to be one.
+  const Known* before() const noexcept { return latest().has_before ? &latest().before : nullptr; }
   bool changed_in_step_ = false;    // the latest change came at this key or event
   bool changed_here_ = false;       // the text changed since the latest caret event
   bool keyed_ = false;              // a key came since the latest caret event
