@@ -611,11 +611,15 @@ class HostProperty : public ::testing::Test {
 
   // An event of the host's changed the text: the state when it came is the
   // reading before the latest change.
+  // After a move nobody reported, the session still takes what it knew
+  // for the text there, and adds what the event put (an event's action
+  // only commits text).
   static void changed_by_event(Round& r, const Event& e, std::u32string_view from, std::u32string_view to) {
     if (!puts_text(e.action)) return;
     r.before_change = {r.now_known};
     r.old_place.clear();
-    r.now_known = changed(r.now_known, from, to);
+    r.now_known = r.moved_unseen ? Known{place(r.now_known.tail + e.text), r.now_known.whole}
+                                 : changed(r.now_known, from, to);
   }
 
   // The session was told of a caret event: what it knew describes the old place.
