@@ -60,6 +60,11 @@ const char* const KO_BIET_NFD = R"({"macros":{"ko biết":"không biết"},"unic
 const char* const KO_BIET = R"({"macros":{"ko biết":"không biết"}})";
 const char* const BTW = R"({"macros":{"btw":"by the way"}})";
 
+// Typed, then Left until the caret stands right after "Viet", then the
+// circumflex and the tone it lacks.
+const std::vector<std::string> BACK_TO_VIET = {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>",
+                                               "<Left>", "<Left>", "<Left>", "ej"};
+
 const Scenario SCENARIOS[] = {
     // A key outside the key table that ends a word may change the text: the
     // word it ends is not brought back. Between words such a key keeps it.
@@ -452,29 +457,16 @@ const Scenario SCENARIOS[] = {
     // first text at the new place takes the word before the caret back, to
     // add the tone left out; a late host's text of a place left takes
     // nothing back, and the tone key then stays a word of its own.
-    {"tone_added_after_going_back_with_left", REP, nullptr, "", FRESH,
-     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
-     "Tieng Việt| rat hay"},
-    {"tone_added_after_going_back_with_left_preedit", PRE, nullptr, "", FRESH,
-     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
-     "Tieng Việt| rat hay"},
-    {"tone_added_after_going_back_with_left_current_line", REP, nullptr, "Ghi chú:\n", LINE,
-     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
+    {"tone_added_after_going_back_with_left", REP, nullptr, "", FRESH, BACK_TO_VIET, "Tieng Việt| rat hay"},
+    {"tone_added_after_going_back_with_left_preedit", PRE, nullptr, "", FRESH, BACK_TO_VIET, "Tieng Việt| rat hay"},
+    {"tone_added_after_going_back_with_left_current_line", REP, nullptr, "Ghi chú:\n", LINE, BACK_TO_VIET,
      "Ghi chú:\nTieng Việt| rat hay"},
-    {"tone_added_after_going_back_with_left_current_line_preedit", PRE, nullptr, "Ghi chú:\n", LINE,
-     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
+    {"tone_added_after_going_back_with_left_current_line_preedit", PRE, nullptr, "Ghi chú:\n", LINE, BACK_TO_VIET,
      "Ghi chú:\nTieng Việt| rat hay"},
-    {"tone_after_going_back_with_left_late", REP, nullptr, "", LATE,
-     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
-     "Tieng Vietẹ| rat hay"},
-    {"tone_after_going_back_with_left_late_preedit", PRE, nullptr, "", LATE,
-     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
-     "Tieng Vietẹ| rat hay"},
-    {"tone_after_going_back_with_left_change_late", REP, nullptr, "", CHANGE,
-     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
-     "Tieng Vietẹ| rat hay"},
-    {"tone_after_going_back_with_left_change_late_preedit", PRE, nullptr, "", CHANGE,
-     {"Tieng Viet rat hay", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>", "ej"},
+    {"tone_after_going_back_with_left_late", REP, nullptr, "", LATE, BACK_TO_VIET, "Tieng Vietẹ| rat hay"},
+    {"tone_after_going_back_with_left_late_preedit", PRE, nullptr, "", LATE, BACK_TO_VIET, "Tieng Vietẹ| rat hay"},
+    {"tone_after_going_back_with_left_change_late", REP, nullptr, "", CHANGE, BACK_TO_VIET, "Tieng Vietẹ| rat hay"},
+    {"tone_after_going_back_with_left_change_late_preedit", PRE, nullptr, "", CHANGE, BACK_TO_VIET,
      "Tieng Vietẹ| rat hay"},
     // A word the check at its end gave back as typed, for want of a tone,
     // takes the tone the user goes back to add; a word of the document that
