@@ -141,8 +141,8 @@ void TextBeforeCaret::caret_moved() {
   // A late text at the new place may show the place left, as it stood then
   // (nothing known of it fits every text) or before its latest change, or
   // the text the host gave last; and, while nothing changed at the new
-  // place, the places left before it. Where the session was only created
-  // and nothing happened, there was no place to show.
+  // place, the first place left, where the text last changed. Where the
+  // session was only created and nothing happened, there was no place to show.
   const bool first = !old_.active;
   if (first) {
     old_.count = 0;
