@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "corpus.h"
@@ -47,7 +48,9 @@ Word word_of(std::u32string_view w, const Method& method) {
   word.horn = method.mark_key(Mark::Horn, 'u');
   for (std::size_t i = 0; i < w.size(); ++i) {
     const Letter l = *letter(w[i]);
-    word.letters.push_back(std::string(1, l.base) + method.mark_key(l.mark, l.base));
+    std::string keys(1, l.base);
+    keys += method.mark_key(l.mark, l.base);
+    word.letters.push_back(std::move(keys));
     if (l.tone != 0) {
       word.tone = l.tone;
       word.toned = i;
