@@ -465,6 +465,41 @@ bool is_lowercase(char32_t c) noexcept { return u_isULowercase(static_cast<UChar
 bool is_uppercase(char32_t c) noexcept { return u_isUUppercase(static_cast<UChar32>(c)); }
 bool detail::is_white_space_general(char32_t c) noexcept { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
+bool joins(std::optional<char32_t> a, char32_t b) noexcept {
+  if (b == U'\n') return !a || *a == U'\r';
+  if (b < 0x80 && a && *a < 0x80) return false;
+  const auto gcb = [](char32_t c) { return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK); };
+  const int after = gcb(b);
+  switch (after) {
+    case U_GCB_EXTEND:
+    case U_GCB_ZWJ:
+    case U_GCB_SPACING_MARK:
+    case U_GCB_E_MODIFIER:
+      return true;
+    default:
+      break;
+  }
+  const bool jamo = after == U_GCB_L || after == U_GCB_V || after == U_GCB_T || after == U_GCB_LV || after == U_GCB_LVT;
+  if (!a) return jamo || after == U_GCB_REGIONAL_INDICATOR;
+  switch (gcb(*a)) {
+    case U_GCB_PREPEND:
+    case U_GCB_ZWJ:
+      return true;
+    case U_GCB_L:
+      return jamo && after != U_GCB_T;
+    case U_GCB_LV:
+    case U_GCB_V:
+      return after == U_GCB_V || after == U_GCB_T;
+    case U_GCB_LVT:
+    case U_GCB_T:
+      return after == U_GCB_T;
+    case U_GCB_REGIONAL_INDICATOR:
+      return after == U_GCB_REGIONAL_INDICATOR;
+    default:
+      return false;
+  }
+}
+
 std::string_view trim(std::string_view s) noexcept {
   std::size_t begin = 0;
   while (begin < s.size()) {

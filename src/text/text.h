@@ -175,6 +175,15 @@ inline bool is_white_space(char32_t c) noexcept {
   return detail::is_white_space_general(c);
 }
 
+// Whether an application may take `b` and the character before it as one
+// grapheme (a caret never stands between them, and one Backspace may delete
+// both): CR LF, a combining mark, joiner, emoji modifier or variation
+// selector after anything, a prefix or a joiner before anything, Hangul jamo
+// and regional indicators. `a` is that character, absent where it is not
+// known. Errs towards joining (a joiner joins whatever follows, any two
+// regional indicators join), so that two characters said to stand apart do.
+bool joins(std::optional<char32_t> a, char32_t b) noexcept;
+
 // Trims White_Space characters at both ends.
 std::string_view trim(std::string_view s) noexcept;
 // Splits at runs of White_Space; no empty pieces.

@@ -5,6 +5,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -297,6 +298,41 @@ TEST(Properties, Classes) {
   EXPECT_TRUE(is_white_space(U'\u3000'));
   EXPECT_TRUE(is_white_space(U'\n'));
   EXPECT_FALSE(is_white_space(U'\u200B'));  // zero width space is not White_Space
+}
+
+// Pairs an application keeps together as one grapheme, and pairs it may split.
+TEST(Properties, GraphemeJoins) {
+  struct Case {
+    std::optional<char32_t> a;
+    char32_t b;
+    bool joined;
+  };
+  const Case cases[] = {
+      {U'a', U'b', false},
+      {U'a', U'\u0301', true},           // a combining mark, in NFD text
+      {std::nullopt, U'\u0301', true},   // whatever stands before it
+      {U'\r', U'\n', true},
+      {U'x', U'\n', false},
+      {std::nullopt, U'\n', true},       // may be the half of CR LF
+      {U'\n', U'x', false},
+      {std::nullopt, U'a', false},
+      {std::nullopt, U'ế', false},
+      {U'\U0001F44D', U'\U0001F3FD', true},  // an emoji modifier
+      {U'\U0001F468', U'\u200D', true},      // a joiner, and what follows it
+      {U'\u200D', U'\U0001F469', true},
+      {U'\u2764', U'\uFE0F', true},          // a variation selector
+      {U'\U0001F1FB', U'\U0001F1F3', true},  // a flag's regional indicators
+      {U'\U0001F600', U'a', false},
+      {U'\u1100', U'\u1161', true},          // Hangul jamo, L V
+      {U'\uAC00', U'\u11A8', true},          // LV T
+      {U'\uAC00', U'\u1100', false},
+      {std::nullopt, U'\u1161', true},
+      {U' ', U' ', false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(joins(c.a, c.b), c.joined) << std::hex << (c.a ? static_cast<std::uint32_t>(*c.a) : 0u) << " "
+                                         << static_cast<std::uint32_t>(c.b);
+  }
 }
 
 TEST(WhiteSpace, TrimAndSplit) {
