@@ -4,8 +4,10 @@
 // inserted there in place of any selection, the key delivered when the
 // action says so), and the document handles the keys that reach it as an
 // editor would. Each character also remembers whether it was typed through
-// the session since the caret last moved or the application last changed
-// the text: the session may delete only those, and the word it shows.
+// the session since the caret last jumped (a click, Home, End, Up, Down or a
+// page key; the arrows move it over the text, which the session sees) or the
+// application last changed the text: the session may delete only those, and
+// the word it shows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -73,6 +75,27 @@ enum class EnterDoes {
   Send,       // a chat: the field's text is sent as a message and the field empties
 };
 
+// Whether an application keeps `b` with the character before it as one
+// grapheme: a caret never stands between them and Backspace deletes both
+// (combining marks, variation selectors, emoji modifiers, a joiner and what
+// it joins, a flag's two regional indicators, CR LF).
+inline bool joined(char32_t a, char32_t b) {
+  const auto mark = [](char32_t c) {
+    return (c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+           c == 0x200D;
+  };
+  const auto regional = [](char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; };
+  return mark(b) || a == 0x200D || (a == U'\r' && b == U'\n') || (regional(a) && regional(b));
+}
+
+// What the application's Backspace and arrows take at once.
+enum class Takes {
+  Character,  // one character (code point) at a time
+  Grapheme,   // a letter with its marks, an emoji sequence, CR LF
+  SpaceRun,   // as Grapheme, and Backspace deletes a run of spaces at once (an indenting editor)
+};
+
 struct Document {
   std::u32string text;
   std::size_t caret = 0;
@@ -80,11 +103,47 @@ struct Document {
   std::u32string preedit;
   std::vector<bool> ours;  // per character: typed through the session
   EnterDoes enter = EnterDoes::LineBreak;
+  Takes takes = Takes::Character;
   std::vector<std::string> sent;  // EnterDoes::Send: the messages sent, oldest first
 
   // What the last action deleted, nearest the caret last, with the marks.
   std::u32string deleted;
   std::vector<bool> deleted_ours;
+
+  // Where the grapheme before `at` starts, and where the one after it ends.
+  std::size_t grapheme_before(std::size_t at) const {
+    if (at == 0) return 0;
+    std::size_t from = at - 1;
+    if (takes == Takes::Character) return from;
+    while (from > 0 && joined(text[from - 1], text[from])) --from;
+    return from;
+  }
+  std::size_t grapheme_after(std::size_t at) const {
+    if (at >= text.size()) return text.size();
+    std::size_t to = at + 1;
+    if (takes == Takes::Character) return to;
+    while (to < text.size() && joined(text[to - 1], text[to])) ++to;
+    return to;
+  }
+  // What Backspace deletes before the caret.
+  std::size_t backspace_from() const {
+    if (takes == Takes::SpaceRun && caret >= 2 && text[caret - 1] == U' ' && text[caret - 2] == U' ') {
+      std::size_t from = caret;
+      while (from > 0 && text[from - 1] == U' ') --from;
+      return from;
+    }
+    return grapheme_before(caret);
+  }
+
+  // Lines, for Up, Down, Home and End: where the caret's line starts and ends.
+  std::size_t line_start(std::size_t at) const {
+    while (at > 0 && text[at - 1] != U'\n') --at;
+    return at;
+  }
+  std::size_t line_end(std::size_t at) const {
+    while (at < text.size() && text[at] != U'\n') ++at;
+    return at;
+  }
 
   // The document as it stood before its latest edit, which Ctrl+Z brings back.
   struct Snapshot {
@@ -159,6 +218,10 @@ struct Document {
     caret = anchor = std::min(at, text.size());
     forget();
   }
+
+  // The arrows move the caret over the text, which stays the session's where
+  // it typed it.
+  void arrow_to(std::size_t at) { caret = anchor = std::min(at, text.size()); }
 
   // Selects the characters from `from` to `to`, the caret at `to`.
   void select(std::size_t from, std::size_t to) {
@@ -240,7 +303,7 @@ struct Document {
     } else if (name == "Backspace" && has_selection()) {
       erase_selection();
     } else if (name == "Backspace") {
-      if (caret > 0) erase_before(1);
+      if (caret > 0) erase_before(caret - backspace_from());
     } else if (name == "Delete" && has_selection()) {
       erase_selection();
     } else if (name == "Delete") {
@@ -248,13 +311,31 @@ struct Document {
         text.erase(caret, 1);
         ours.erase(ours.begin() + static_cast<std::ptrdiff_t>(caret));
       }
+    } else if (name == "Left" && has_selection()) {
+      move_to(selection_start());
+    } else if (name == "Right" && has_selection()) {
+      move_to(std::max(anchor, caret));
     } else if (name == "Left") {
-      move_to(has_selection() ? selection_start() : caret == 0 ? 0 : caret - 1);
+      arrow_to(grapheme_before(caret));
     } else if (name == "Right") {
-      move_to(has_selection() ? std::max(anchor, caret) : caret + 1);
-    } else if (name == "Home" || name == "Up" || name == "PageUp") {
+      arrow_to(grapheme_after(caret));
+    } else if (name == "Up" || name == "Down") {
+      // The same column on the line above or below, or the start or the end
+      // of the text from the first or the last line.
+      const std::size_t start = line_start(caret), column = caret - start;
+      if (name == "Up") {
+        move_to(start == 0 ? 0 : std::min(line_start(start - 1) + column, start - 1));
+      } else {
+        const std::size_t end = line_end(caret);
+        move_to(end == text.size() ? end : std::min(end + 1 + column, line_end(end + 1)));
+      }
+    } else if (name == "Home") {
+      move_to(line_start(caret));
+    } else if (name == "End") {
+      move_to(line_end(caret));
+    } else if (name == "PageUp") {
       move_to(0);
-    } else if (name == "End" || name == "Down" || name == "PageDown") {
+    } else if (name == "PageDown") {
       move_to(text.size());
     }
   }
