@@ -85,6 +85,7 @@ void TextBeforeCaret::State::add(std::string_view more, std::string_view latest)
   text.erase(0, zvn_text::start_of_last_chars(text, keep).value_or(0));
   chars = keep;
   whole = false;
+  cut = true;
 }
 
 // False when the removal runs past what is known.
@@ -143,7 +144,9 @@ void TextBeforeCaret::caret_moved() {
   // the text the host gave last; and, while nothing changed at the new
   // place, the first place left, where the text last changed. Where the
   // session was only created and nothing happened, there was no place to show.
-  const bool first = !old_.active;
+  // Where the session was created and read a text, with no change since,
+  // the place it leaves first is that one.
+  const bool first = !old_.active || (old_.first == 0 && !old_.any);
   if (first) {
     old_.count = 0;
     old_.any = false;
@@ -160,6 +163,7 @@ void TextBeforeCaret::caret_moved() {
   // text the host gave last.
   if ((entered_ || keyed_ || changed_here_) && !(now_.unknown() && shown_fresh_)) old_.add(now_, true);
   if (const Known* before_change = before()) old_.add(*before_change, changed_in_step_);
+  if (has_passed_) old_.add(passed_, false);
   for (std::size_t i = 0; i < latest().also_count; ++i) old_.add(latest().also[i], false);
   if (host_->before_cursor_into(WINDOW, text_)) {
     tail_of(text_, seen_);
@@ -207,15 +211,22 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
     const OldPlace::Fit fit = old_.fit(seen_);
     if (fit != OldPlace::Fit::None) {
       shown_fresh_ = fit == OldPlace::Fit::BeforeChange;
+      if (old_.any) moved_ = false;
       return Verdict::OldPlace;
     }
   }
   const bool now = now_.shown_by(seen_);
   const Known* before_change = before();
   const bool before = before_change && before_change->shown_by(seen_);
-  const bool also = also_shown();
+  const bool also = also_shown(false);
+  const bool passed = has_passed_ && passed_.shown_by(seen_);
+  // A text that fits only states nothing is known of may show a move nobody
+  // reported: what Left or Right took the caret to is no longer vouched for.
+  if (!(now && !now_.unknown()) && !passed && !(before && !before_change->unknown()) && !also_shown(true)) {
+    moved_ = false;
+  }
   if (now) {
-    if (before || also) return Verdict::Unproven;
+    if (before || also || passed) return Verdict::Unproven;
     // The state holds as much as the text, or the text more.
     if (now_.text.size() >= seen_.text.size()) {
       now_.read = true;
@@ -225,18 +236,18 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
     }
     return Verdict::Current;
   }
+  // A place the caret passed with Left or Right, as a late host gives it.
+  if (passed) return Verdict::OldPlace;
   if (before && !also && !before_change->unknown()) {
-    follow();
+    // Where the caret moved since, the state is not the text with the change.
+    if (!moved_) follow();
     return Verdict::Older;
   }
   if (before || also) {
     // A late text, of a state the record cannot tell it by; where nothing
     // is known of that state the text may as well be any other (a click
     // nobody reported), and nothing is learnt from it.
-    const Step& step = latest();
-    for (std::size_t i = 0; i < step.also_count; ++i) {
-      if (!step.also[i].unknown() && step.also[i].shown_by(seen_)) return Verdict::Older;
-    }
+    if (also_shown(true)) return Verdict::Older;
     return before && !before_change->unknown() ? Verdict::Older : Verdict::Unproven;
   }
   // Nothing the session knew holds; the text may be later than a host may
@@ -255,7 +266,8 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
 // The text shows the state before the latest change: the state now is that
 // with the change, where the change is known. The text's current line is
 // what the record knows from it, so hosts of the whole text and of the line
-// fare alike.
+// fare alike. Where the record knew more of the state, and the text agrees
+// with it, it keeps what it knew (what Left may go back over).
 void TextBeforeCaret::follow() {
   if (!change_.known) {
     lose_track();
@@ -264,6 +276,15 @@ void TextBeforeCaret::follow() {
   latest().before.text.assign(seen_.text);
   latest().before.whole = seen_.whole;
   latest().has_before = true;
+  const std::optional<std::size_t> kept = zvn_text::start_of_last_chars(seen_.text, change_.removed);
+  if (kept && (*kept > 0 || seen_.whole)) {
+    scratch_.assign(seen_.text, 0, *kept);
+    scratch_ += change_.put;
+    if (now_.text.size() >= scratch_.size() && shows(scratch_, seen_.whole, now_.text, now_.whole)) {
+      now_.read = false;
+      return;
+    }
+  }
   know_seen();
   now_.read = false;
   if (now_.remove(change_.removed)) {
@@ -275,6 +296,7 @@ void TextBeforeCaret::follow() {
 
 void TextBeforeCaret::know_seen() {
   now_.text.assign(seen_.text);
+  now_.cut = !seen_.whole;
   now_.chars = zvn_text::char_count(seen_.text);
   now_.whole = seen_.whole;
   now_.read = true;
@@ -285,10 +307,17 @@ void TextBeforeCaret::lose_track() {
   now_.chars = 0;
   now_.whole = false;
   now_.read = false;
+  now_.cut = false;
+  after_.clear();
+  has_passed_ = moved_ = false;
 }
 
 void TextBeforeCaret::mark_change() {
   current_ = false;
+  // The place Left or Right passed is a reading of the state before this
+  // step, which a late host still gives where the step changed nothing in all.
+  if (has_passed_ && !changed_in_step_) add_also(passed_);
+  has_passed_ = moved_ = false;
   changed_here_ = true;
   changed_at_ = host_->texts_given();
 }
@@ -323,10 +352,10 @@ void TextBeforeCaret::add_also(const Known& reading) {
   }
 }
 
-bool TextBeforeCaret::also_shown() const noexcept {
+bool TextBeforeCaret::also_shown(bool known_only) const noexcept {
   const Step& step = latest();
   for (std::size_t i = 0; i < step.also_count; ++i) {
-    if (step.also[i].shown_by(seen_)) return true;
+    if ((!known_only || !step.also[i].unknown()) && step.also[i].shown_by(seen_)) return true;
   }
   return false;
 }
@@ -353,6 +382,7 @@ void TextBeforeCaret::removed(std::size_t chars) {
 void TextBeforeCaret::relies_on(std::string_view word) {
   if (!now_.whole && word.size() > now_.text.size() && word.ends_with(now_.text)) {
     now_.text.assign(word);
+    now_.cut = false;
     now_.chars = zvn_text::char_count(word);
   }
 }
@@ -367,11 +397,103 @@ void TextBeforeCaret::changed_unseen() {
   // The key may have changed nothing in all (it undid what the session put,
   // or the session put nothing): a late host then still gives what it gave
   // before the key, and the old place may still show.
+  keep_readings_before_step();
+  change_.start(false);
+  lose_track();
+}
+
+void TextBeforeCaret::keep_readings_before_step() {
   const Step& before_it = previous();
   if (before_it.has_before) add_also(before_it.before);
   for (std::size_t i = 0; i < before_it.also_count; ++i) add_also(before_it.also[i]);
-  change_.start(false);
-  lose_track();
+}
+
+// ---- Left, Right and Backspace over known text -----------------------------------------
+
+// The known character `from_end` characters before the caret (0: the last);
+// where the state starts its line or the text and nothing is known before
+// that, a line break stands in for what is there, which nothing joins.
+std::optional<char32_t> TextBeforeCaret::last_known(std::size_t from_end) const noexcept {
+  if (from_end >= now_.chars) {
+    if (from_end == now_.chars && now_.whole) return U'\n';
+    return std::nullopt;
+  }
+  const std::optional<std::size_t> at = zvn_text::start_of_last_chars(now_.text, from_end + 1);
+  if (!at) return std::nullopt;
+  std::size_t pos = *at;
+  return zvn_text::next_char(now_.text, pos);
+}
+
+std::optional<char32_t> TextBeforeCaret::next() const noexcept {
+  if (after_.empty()) return std::nullopt;
+  return after_.back();
+}
+
+// The caret stands where the session changed the text since the latest
+// caret event (typing there replaced any selection), or where Left or Right
+// took it from there: a text the host gave right after a caret event may end
+// where a selection starts, not at the caret.
+bool TextBeforeCaret::may_follow_caret() const noexcept { return changed_here_; }
+
+void TextBeforeCaret::left() {
+  const std::optional<char32_t> c = may_follow_caret() && now_.chars > 0 ? last_known(0) : std::nullopt;
+  if (!c || zvn_text::joins(last_known(1), *c) || (!after_.empty() && zvn_text::joins(*c, after_.back()))) {
+    caret_moved();
+    return;
+  }
+  passed_.assign_end(now_);
+  has_passed_ = moved_ = true;
+  // Over what the session put at this key ("ơ" committed, then Left), the
+  // key may have changed nothing in all before the caret, as a host that
+  // hears of the net effect counts it.
+  if (changed_in_step_) keep_readings_before_step();
+  now_.text.erase(zvn_text::start_of_last_chars(now_.text, 1).value_or(0));
+  --now_.chars;
+  after_.push_back(*c);
+  current_ = false;
+}
+
+void TextBeforeCaret::right() {
+  // The character after the last one Left passed was where the caret stood:
+  // a place the application allowed.
+  const std::optional<char32_t> c = next();
+  const bool alone = c && !zvn_text::joins(last_known(0), *c) &&
+                     !(after_.size() >= 2 && zvn_text::joins(*c, after_[after_.size() - 2]));
+  if (!alone || !may_follow_caret()) {
+    caret_moved();
+    return;
+  }
+  passed_.assign_end(now_);
+  has_passed_ = moved_ = true;
+  if (changed_in_step_) keep_readings_before_step();
+  after_.pop_back();
+  const zvn_text::Utf8Char bytes(*c);
+  now_.add(bytes.view(), change_.known ? std::string_view(change_.put) : bytes.view());
+  current_ = false;
+}
+
+bool TextBeforeCaret::backspace_deletes_one() const noexcept {
+  const std::optional<char32_t> c = may_follow_caret() && now_.chars > 0 ? last_known(0) : std::nullopt;
+  if (!c) return false;
+  const std::optional<char32_t> before_it = last_known(1);
+  if (zvn_text::joins(before_it, *c) || (!after_.empty() && zvn_text::joins(*c, after_.back()))) return false;
+  const auto blank = [](char32_t b) { return b == U' ' || b == U'\t'; };
+  return !(blank(*c) && (!before_it || blank(*before_it)));
+}
+
+void TextBeforeCaret::deleted_after() { after_.clear(); }
+
+void TextBeforeCaret::backspace() {
+  if (backspace_deletes_one()) {
+    removed(1);
+  } else {
+    changed_unseen();
+  }
+}
+
+std::optional<TextBeforeCaret::Passed> TextBeforeCaret::passed_to() const noexcept {
+  if (!moved_ || now_.text.empty()) return std::nullopt;
+  return Passed{now_.text, now_.whole || !now_.cut};
 }
 
 // ---- Readers -----------------------------------------------------------------------------

@@ -10,9 +10,17 @@
 // changes the text) is one change, known where the session made it or let
 // through a character the application types, unknown where the application
 // handled the key itself (a Backspace or Escape let through, Enter, Tab, a
-// shortcut): nothing is guessed of what that did. A modifier alone, Delete
-// and keys outside the key table change nothing; an arrow, Home, End or a
-// page key moves the caret, which the session sees itself. A host may count
+// shortcut): nothing is guessed of what that did, but for a Backspace over a
+// known character that stands alone (no mark, joiner or other half goes
+// with it, see zvn_text::joins), which is no space or tab after another (an
+// editor deletes a run of indentation at once): that deletes the character.
+// A modifier alone, Delete and keys outside the key table change nothing;
+// an arrow, Home, End or a page key moves the caret, which the session sees
+// itself. Where the session changed the text at the caret's place (so that
+// no selection stands there), Left and Right over a known character that
+// stands alone move the caret over it: the state is then the text before the
+// new place, and what Left passed is known to stand after the caret; any
+// other move goes to a place nothing is known of (a caret event). A host may count
 // what the session put at a key and what the application then did with the
 // key as two changes, or only their net effect, which may be none. So a new
 // text can show only these states, its readings:
@@ -24,7 +32,10 @@
 //   key may have changed nothing in all);
 // - the old place: after caret events or focus changes, until the first
 //   change at the new place, the readings of the places left and the text
-//   the host gave last before the event.
+//   the host gave last before the event;
+// - the place passed: after Left or Right, the place the caret left, until
+//   the next change (after a key the application handled, among the
+//   readings before it).
 // A state known only in part (what the session put since it lost track of
 // the text, or nothing) fits every text that ends with the part it knows; an
 // empty part fits any text. Texts are compared on their current line (what
@@ -40,6 +51,7 @@
 // | fits another reading before the latest change  | Older         | what it knew                                |
 // | fits only earlier readings nothing is known of | Unproven      | what it knew                                |
 // | fits now and another reading                   | Unproven      | what it knew                                |
+// | fits the place passed, and not now             | OldPlace      | what it knew                                |
 // | fits no reading                                | Contradicting | only what the session puts from then on     |
 //
 // Current: a word may be taken back from the text, and the macro undo may
@@ -99,6 +111,11 @@ class TextBeforeCaret {
   // The caret moved or the focus changed: what the record knew describes
   // the old place.
   void caret_moved();
+  // Left and Right, which the application handles: the caret goes over one
+  // character, followed where the record knows it and it stands alone, else
+  // to a place nothing is known of.
+  void left();
+  void right();
   // At each key, before it is handled: judges the host's text if it gave a
   // new one. What the session changes until the next key or event is one change.
   Verdict at_key();
@@ -120,6 +137,15 @@ class TextBeforeCaret {
   // A key the application handles itself may have changed the text in any
   // way, or not at all.
   void changed_unseen();
+  // A Backspace the application handles: where it deletes the known
+  // character before the caret alone, the record follows it.
+  void backspace();
+  // Delete, which the application handles: what stood after the caret is
+  // no longer known.
+  void deleted_after();
+  // Whether the application's Backspace deletes the known character before
+  // the caret alone: it stands alone, and is no space or tab after another.
+  bool backspace_deletes_one() const noexcept;
 
   // The host's text, when it was judged current at this key and the session
   // changed nothing since.
@@ -130,6 +156,14 @@ class TextBeforeCaret {
   // Whether the state, as far as it is known (from a text or from what the
   // session put), ends with `text`.
   bool ends_with(std::string_view text) const noexcept { return now_.text.ends_with(text); }
+  // What the record knows stands before the caret, where Left or Right took
+  // it there since the text last changed: the text it typed or read there,
+  // and whether its first word is whole (the record knows where it starts).
+  struct Passed {
+    std::string_view text;
+    bool first_word_whole = false;
+  };
+  std::optional<Passed> passed_to() const noexcept;
 
  private:
   using Known = KnownEnd;
@@ -138,6 +172,9 @@ class TextBeforeCaret {
   struct State : Known {
     std::size_t chars = 0;
     bool read = false;  // it rests on a current text of the host's, not only on what the session put
+    // Its start was cut from a longer text (a host's text, or to keep it
+    // short): its first word may be the end of a longer one.
+    bool cut = false;
     // Adds what the session put; `latest`, its latest change, is never cut.
     void add(std::string_view more, std::string_view latest);
     bool remove(std::size_t n);
@@ -173,6 +210,10 @@ class TextBeforeCaret {
   };
 
   Verdict judge(std::uint64_t given);
+  bool may_follow_caret() const noexcept;
+  void keep_readings_before_step();
+  std::optional<char32_t> last_known(std::size_t from_end) const noexcept;
+  std::optional<char32_t> next() const noexcept;
   void begin_change();
   void sure_change();
   void follow();
@@ -180,7 +221,9 @@ class TextBeforeCaret {
   void lose_track();
   void mark_change();
   void add_also(const Known& reading);
-  bool also_shown() const noexcept;
+  // Whether the text shows one of the latest step's other readings (only
+  // those something is known of).
+  bool also_shown(bool known_only) const noexcept;
 
   const ports::SurroundingText* host_;
   State now_;
@@ -206,6 +249,15 @@ class TextBeforeCaret {
   Step& previous() noexcept { return steps_[latest_ ^ 1U]; }
   // The state before the latest change, if known to be one.
   const Known* before() const noexcept { return latest().has_before ? &latest().before : nullptr; }
+  // Left and Right within what the record knows: the characters known to
+  // stand after the caret, nearest last; the place the latest of them left,
+  // which a late host gives; and whether they moved the caret since the
+  // latest change.
+  std::u32string after_;
+  Known passed_;
+  bool has_passed_ = false;
+  bool moved_ = false;
+  std::string scratch_;  // a state put together from a late text, to compare with what is known
   bool changed_in_step_ = false;    // the latest change came at this key or event
   bool changed_here_ = false;       // the text changed since the latest caret event
   bool keyed_ = false;              // a key came since the latest caret event

@@ -214,6 +214,7 @@ void ImeSession::end_word(bool keep) {
     last_word->keys.swap(keys);
     last_word->text.swap(shown_text);
     last_word->raw = raw;
+    last_word->followed = false;
     last_word->origin = origin;
     if (origin == Origin::Document && committed_word) {
       last_word->document = *committed_word;
@@ -316,9 +317,12 @@ void ImeSession::note_action(const Action& action, const KeyEvent* event) {
 
 // A key that reaches the application: a character it inserts; a modifier
 // alone, Delete and keys outside the key table leave the text before the
-// caret as it is; an arrow, Home, End or a page key moves the caret over the
-// text and changes none of it; any other key (Backspace, Enter, Escape, Tab,
-// a shortcut) may change it in ways the session cannot see. An application
+// caret as it is (Delete changes what follows it); an arrow, Home, End or a
+// page key moves the caret over the text and changes none of it (Left and
+// Right over one character the record may know); Backspace deletes the
+// character before the caret where the record knows it stands alone; any
+// other key (Enter, Escape, Tab, a shortcut) may change it in ways the
+// session cannot see. An application
 // may do anything with Enter: nothing in a one-line field, an indent after
 // the line break, or send the message and empty the field.
 void ImeSession::note_key_delivered(const KeyEvent& event) {
@@ -333,10 +337,16 @@ void ImeSession::note_key_delivered(const KeyEvent& event) {
       before_caret.put(key.ch);
       break;
     case Key::Delete:
+      before_caret.deleted_after();
+      break;
     case Key::Other:
       break;
     case Key::Left:
+      before_caret.left();
+      break;
     case Key::Right:
+      before_caret.right();
+      break;
     case Key::Up:
     case Key::Down:
     case Key::Home:
@@ -354,7 +364,7 @@ void ImeSession::note_key_delivered(const KeyEvent& event) {
         before_caret.removed(1);
         before_caret.relies_on(display());
       } else {
-        before_caret.changed_unseen();
+        before_caret.backspace();
       }
       break;
     default:

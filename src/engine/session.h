@@ -139,6 +139,9 @@ struct LastWord {
   // Only the final spelling check at its end gave its keys back: it was
   // composed while typed, and comes back to be composed again.
   bool raw_by_final_check = false;
+  // Separators were typed after its own: Backspace brings it back only where
+  // the text before the caret is known to end with it and its separator again.
+  bool followed = false;
   Origin origin = Origin::Typed;
   CommittedWord document;  // Origin::Document: its text in the document
   friend bool operator==(const LastWord&, const LastWord&) = default;

@@ -165,14 +165,27 @@ std::optional<Action> ImeSession::undo_expansion() {
 
 // Backspace right after a separator: the application deletes the separator
 // and the word before it becomes the word in progress again. Only where the
-// session knows the separator stands before the caret: else the Backspace
-// deletes something else, which the word brought back would not match.
+// session knows the separator stands before the caret and the Backspace
+// deletes it alone: else the Backspace deletes something else, which the
+// word brought back would not match. Backspaces over what was typed after
+// the separator keep the word, where the session follows them.
 bool ImeSession::restore_last_word() {
   if (!last_word) return false;
+  const zvn_text::Utf8Char separator(last_word->separator);
+  const bool deletes_one = before_caret.backspace_deletes_one();
+  bool at_separator = deletes_one && before_caret.ends_with(separator.view());
+  if (at_separator && last_word->followed) {
+    std::string word_there = out(last_word->text);
+    word_there += separator.view();
+    at_separator = before_caret.ends_with(word_there);
+  }
+  if (!at_separator) {
+    if (!last_word->followed || !deletes_one) last_word.reset();
+    return false;
+  }
   LastWord word = std::move(*last_word);
   last_word.reset();
   if (!profile.restore_after_space.value_or(config.restore_after_space)) return false;
-  if (!before_caret.ends_with(zvn_text::Utf8Char(word.separator).view())) return false;
   keys = std::move(word.keys);
   shown_text = std::move(word.text);
   raw = word.raw;

@@ -149,12 +149,19 @@ bool ImeSession::given_back_at_end(std::u32string& letters, std::string_view wor
 // tone or mark (the next key) can still be added to it.
 bool ImeSession::take_back_previous_word(char32_t next) {
   if (!config.edit_previous_word || profile.edit_previous_word == false || !surround_ok) return false;
-  // Only a text shown to be the current one: a late, stale or unproven one
-  // may end with a word that no longer stands there.
-  const std::optional<std::string_view> before = before_caret.current();
-  if (!before) return false;
+  // Only a text shown to be the current one (a late, stale or unproven one
+  // may end with a word that no longer stands there), or what the session
+  // knows stands where Left or Right took the caret.
+  std::optional<std::string_view> before = before_caret.current();
+  bool first_word_whole = true;
+  if (!before) {
+    const std::optional<TextBeforeCaret::Passed> passed = before_caret.passed_to();
+    if (!passed) return false;
+    before = passed->text;
+    first_word_whole = passed->first_word_whole;
+  }
   const std::string_view word = trailing_word(*before);
-  if (word.empty() || out(word) != word) return false;
+  if (word.empty() || (word.size() == before->size() && !first_word_whole) || out(word) != word) return false;
   std::string composed = zvn_text::nfc(word);
   if (zvn_text::char_count(composed) > TAKE_BACK_CHARS) return false;
   std::u32string letters = zvn_text::decode_utf8(composed);

@@ -61,7 +61,14 @@ Action ImeSession::separator(char32_t c) {
 Action ImeSession::word_end(std::optional<char32_t> key) {
   last_expansion.reset();
   if (keys.empty()) {
-    last_word.reset();
+    // A separator with no word in progress keeps the word the last one
+    // ended, for Backspaces over both; Enter drops it (what the application
+    // did with Enter is not known).
+    if (!key) {
+      last_word.reset();
+    } else if (last_word) {
+      last_word->followed = true;
+    }
     if (key) append_history(key_text(key));
     return Action::pass();
   }

@@ -82,8 +82,10 @@ TEST_F(Session, WordEndRecordsHistoryAndLastWord) {
   EXPECT_FALSE(session->last_word->raw);
   EXPECT_TRUE(session->keys.empty());
 
+  // Another separator keeps the word for Backspaces over both, as followed.
   type(" ");
-  EXPECT_FALSE(session->last_word.has_value());
+  ASSERT_TRUE(session->last_word.has_value());
+  EXPECT_TRUE(session->last_word->followed);
   EXPECT_EQ(session->history, "việt  ");
 
   // Enter ends the word without adding it to the history, and starts a

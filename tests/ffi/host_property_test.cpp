@@ -34,7 +34,9 @@
 // - no deletion cuts a character in half (the document refuses it);
 // - no deletion reaches past the word before the caret: each deleted
 //   character belongs to the word the session showed, or to the word right
-//   before the caret of a text the host had just given as it stands; a
+//   before the caret of a text the host had just given as it stands, or, where
+//   Left or Right took the caret there, to the word right before it (which the
+//   session may know it typed or read there); a
 //   macro's expansion and its undo delete only what was typed through the
 //   session; a Backspace may delete what the application's own would; the
 //   actions of a focus change and of an Escape the application follows
@@ -453,6 +455,8 @@ class HostProperty : public ::testing::Test {
     bool end_known = false;
     // The last event was Enter, let through to the application.
     bool after_enter = false;
+    // Left or Right moved the caret since the text last changed.
+    bool arrowed = false;
     // A Backspace recomposed the word in progress: the session keeps the
     // keys that compose what is left, not the keys typed before.
     bool recomposed = false;
@@ -726,9 +730,10 @@ class HostProperty : public ::testing::Test {
     const std::u32string& d = doc.deleted;
     if (d.empty() || as_application_backspace(e, b, doc)) return;
     // The letters right before the caret, in a text given as it stands (a
-    // word the session shows may be gone from there, or stand there by chance).
+    // word the session shows may be gone from there, or stand there by
+    // chance), or where the arrows took the caret over text the session knew.
     std::size_t run = 0;
-    if (given_fresh) {
+    if (given_fresh || r.arrowed) {
       while (run < b.text.size() && letter(b.text[b.text.size() - 1 - run])) ++run;
     }
     // An expansion deletes its key as it stands (a word of it may have been
@@ -1087,13 +1092,15 @@ class HostProperty : public ::testing::Test {
           // unreported, the change leaves the session knowing text that is
           // gone, which only the whole text shows. Any host reports a change
           // the session would not tell from its text at the next key (see
-          // tells_a_move); one that gives none there, a change to a text that
-          // stood before the caret in the round.
+          // tells_a_move); one that gives none there, a change where the
+          // session kept Escape (it goes on from what it typed before the
+          // caret, which Left may go back over) or to a text that stood
+          // before the caret in the round.
           const std::u32string changed_to = place(utf32(text));
-          const bool tells = gives_text_at_keys(kind) ? tells_a_move(r, changed_to) : !r.seen.count(changed_to);
-          const bool reported = ((late_after_any_key(kind) || kind == Host::Line) &&
-                                 e.action.kind != ZVN_ACTION_PASS && !e.action.pass_key) ||
-                                !tells;
+          const bool kept = e.action.kind != ZVN_ACTION_PASS && !e.action.pass_key;
+          const bool tells =
+              gives_text_at_keys(kind) ? tells_a_move(r, changed_to) : !kept && !r.seen.count(changed_to);
+          const bool reported = ((late_after_any_key(kind) || kind == Host::Line) && kept) || !tells;
           acted = host.doc;
           both(r, [&](HostLoop& h) {
             h.doc.replace_all(text);
@@ -1281,6 +1288,20 @@ class HostProperty : public ::testing::Test {
       expect_nothing_back_after_enter(r, applied, e, before);
       r.after_enter = e.key && e.name == "Enter" && !e.modifier && !e.rejected &&
                       (e.action.kind == ZVN_ACTION_PASS || e.action.pass_key);
+      {
+        // Keys that change nothing before the caret: a modifier alone, Delete
+        // and names outside the key table.
+        static const std::set<std::string> UNCHANGING = {"Shift", "Control", "CapsLock", "Delete", "Insert", "F5",
+                                                         "Print", "", "enter", "Space", "ab"};
+        const bool delivered = e.action.kind == ZVN_ACTION_PASS || e.action.pass_key;
+        const bool arrow = e.key && !e.modifier && !e.rejected && (e.name == "Left" || e.name == "Right");
+        if (arrow && delivered) {
+          r.arrowed = true;
+        } else if (puts_text(e.action) || caret || unseen || untold ||
+                   (e.key && delivered && (e.modifier || !UNCHANGING.count(e.name)))) {
+          r.arrowed = false;
+        }
+      }
       // A move nobody reported, and a key typed over a selection whose word
       // the host gave, are shown to the session by the next key's text.
       const bool shown_at_next_key = unseen || (e.key && before.selection_given && !e.rejected);

@@ -32,7 +32,9 @@ namespace {
 // "<@give=TEXT>" gives TEXT once; "<@feed=change-late>" has the host give
 // the text as it stood before its latest change; "<@enter=nothing>",
 // "<@enter=indent>" and "<@enter=send>" make Enter do what a one-line
-// field, an indenting editor or a chat does with it. Any other step is typed
+// field, an indenting editor or a chat does with it; "<@takes=grapheme>"
+// and "<@takes=spaces>" make Backspace and the arrows take a letter with its
+// marks or an emoji sequence at once, and Backspace a run of spaces too. Any other step is typed
 // key by key. The document expected of a chat starts with the messages
 // sent, each followed by "»".
 struct Scenario {
@@ -166,9 +168,11 @@ const Scenario SCENARIOS[] = {
     // that shows its effect is the host's own again.
     {"late_text_after_a_backspace_the_application_handles", REP, nullptr, "xin chao", LATE,
      {"<Backspace>", "s"}, "xin chas"},
-    {"late_text_after_left", REP, nullptr, "xin chao", LATE, {"<Left>", "s"}, "xin chas|o"},
     {"late_text_after_tab", REP, nullptr, "Người", LATE, {"<Tab>", "s"}, "Người\ts"},
     {"late_text_after_up", REP, nullptr, "", LATE, {"a", "<Up>", "r"}, "r|a"},
+    // Where the session changed nothing yet, a text may end where a
+    // selection starts: Left goes to a place nothing is known of.
+    {"late_text_after_left", REP, nullptr, "xin chao", LATE, {"<Left>", "s"}, "xin chas|o"},
     {"late_text_after_left_preedit", PRE, nullptr, "xin chao", LATE, {"<Left>", "s"}, "xin chas|o"},
     {"text_given_once_after_a_backspace_the_application_handles", REP, nullptr, "xin chao", ONCE,
      {"<Backspace>", "s"}, "xin chas"},
@@ -176,10 +180,10 @@ const Scenario SCENARIOS[] = {
     {"text_given_once_after_a_flush", REP, nullptr, "xin", ONCE, {" ba", "<@flush>", "s"}, "xin bas"},
     {"fresh_text_after_a_backspace_the_application_handles", REP, nullptr, "xin chao", FRESH,
      {"<Backspace>", "s"}, "xin chá"},
-    // A Backspace the application handles may have changed nothing: a text
-    // as it stood before the space may be one change late.
+    // A Backspace the application handles over a space that stands alone
+    // deletes it: the text as it stood before the space is current again.
     {"fresh_text_after_a_separator_taken_back_with_backspace", REP, nullptr, "xin", FRESH,
-     {" ", "<Backspace>", "s"}, "xins"},
+     {" ", "<Backspace>", "s"}, "xín"},
     {"fresh_text_after_a_separator_taken_back_with_backspace_then_two_keys", REP, nullptr, "xin", FRESH,
      {" ", "<Backspace>", " ba", "<@flush>", "s"}, "xin bá"},
     {"fresh_text_after_home_and_end", REP, nullptr, "xin chao", FRESH, {"<Home>", "ok ", "<End>", "s"},
@@ -340,8 +344,9 @@ const Scenario SCENARIOS[] = {
     {"tone_typed_over_a_selection", REP, nullptr, "Nhà có con", FRESH, {"<@select=có>", "<@reset>", "f"},
      "Nhà f| con"},
     // A host late only sometimes: a text from before a key the application
-    // handled takes nothing back.
-    {"late_once_after_left", REP, nullptr, "", FRESH, {"xin chao", "<Left>", "<@late>", "s"}, "xin chas|o"},
+    // handled takes nothing back; after Left over what the session typed, the
+    // word there is taken back all the same.
+    {"late_once_after_left", REP, nullptr, "", FRESH, {"xin chao", "<Left>", "<@late>", "s"}, "xin chá|o"},
     {"late_once_after_a_key_that_seems_to_change_nothing", REP, nullptr, "", FRESH,
      {"e", "<@flush>", "<@give>", "<PageUp>", "<@late>", "s"}, "s|e"},
     {"late_once_after_a_key_that_seems_to_change_nothing_preedit", PRE, nullptr, "", FRESH,
@@ -455,19 +460,24 @@ const Scenario SCENARIOS[] = {
 
     // An arrow, Home, End or a page key moves the caret over the text: the
     // first text at the new place takes the word before the caret back, to
-    // add the tone left out; a late host's text of a place left takes
-    // nothing back, and the tone key then stays a word of its own.
+    // add the tone left out. Left over what the session typed does so under
+    // every host: the session knows what stands before the caret.
     {"tone_added_after_going_back_with_left", REP, nullptr, "", FRESH, BACK_TO_VIET, "Tieng Việt| rat hay"},
     {"tone_added_after_going_back_with_left_preedit", PRE, nullptr, "", FRESH, BACK_TO_VIET, "Tieng Việt| rat hay"},
     {"tone_added_after_going_back_with_left_current_line", REP, nullptr, "Ghi chú:\n", LINE, BACK_TO_VIET,
      "Ghi chú:\nTieng Việt| rat hay"},
     {"tone_added_after_going_back_with_left_current_line_preedit", PRE, nullptr, "Ghi chú:\n", LINE, BACK_TO_VIET,
      "Ghi chú:\nTieng Việt| rat hay"},
-    {"tone_after_going_back_with_left_late", REP, nullptr, "", LATE, BACK_TO_VIET, "Tieng Vietẹ| rat hay"},
-    {"tone_after_going_back_with_left_late_preedit", PRE, nullptr, "", LATE, BACK_TO_VIET, "Tieng Vietẹ| rat hay"},
-    {"tone_after_going_back_with_left_change_late", REP, nullptr, "", CHANGE, BACK_TO_VIET, "Tieng Vietẹ| rat hay"},
+    {"tone_after_going_back_with_left_late", REP, nullptr, "", LATE, BACK_TO_VIET, "Tieng Việt| rat hay"},
+    {"tone_after_going_back_with_left_late_preedit", PRE, nullptr, "", LATE, BACK_TO_VIET, "Tieng Việt| rat hay"},
+    {"tone_after_going_back_with_left_change_late", REP, nullptr, "", CHANGE, BACK_TO_VIET, "Tieng Việt| rat hay"},
     {"tone_after_going_back_with_left_change_late_preedit", PRE, nullptr, "", CHANGE, BACK_TO_VIET,
-     "Tieng Vietẹ| rat hay"},
+     "Tieng Việt| rat hay"},
+    {"tone_after_going_back_with_left_no_host_text", REP, nullptr, "", NONE, BACK_TO_VIET, "Tieng Việt| rat hay"},
+    // Home goes to a place nothing is known of: a late host's text of the
+    // place left takes nothing back, and the tone key stays a word of its own.
+    {"tone_after_home_and_right_late", REP, nullptr, "", LATE, {"Viet rat", "<Home>", "<Right>", "<Right>", "<Right>",
+                                                                "<Right>", "j"}, "Vietj| rat"},
     // A word the check at its end gave back as typed, for want of a tone,
     // takes the tone the user goes back to add; a word of the document that
     // the key would not make Vietnamese keeps its letters.
@@ -477,14 +487,14 @@ const Scenario SCENARIOS[] = {
      {"Mej bieet rat", "<Left>", "<Left>", "<Left>", "<Left>", "s"}, "Mẹ biết| rat"},
     {"tone_added_to_a_word_given_back_at_its_end_clicked", REP, nullptr, "", FRESH,
      {"xin moot ly", "<@click=moot>", "<@reset>", "j"}, "xin một| ly"},
-    // Left then Right leaves the caret where it was: the text there is the
-    // one before the moves, and nothing is taken back from it.
+    // Left then Right leaves the caret where it was, right after the word
+    // the session typed last, which it takes back.
     {"tone_after_left_and_right", REP, nullptr, "", FRESH, {"Tieng Viet rat hay", "<Left>", "<Right>", "j"},
-     "Tieng Viet rat hayj"},
+     "Tieng Viet rat hạy"},
     {"tone_after_left_and_right_preedit", PRE, nullptr, "", FRESH, {"Tieng Viet rat hay", "<Left>", "<Right>", "j"},
-     "Tieng Viet rat hayj"},
+     "Tieng Viet rat hạy"},
     {"tone_after_left_and_right_late_preedit", PRE, nullptr, "", LATE, {"Tieng Viet", "<Left>", "<Right>", "j"},
-     "Tieng Vietj"},
+     "Tieng Viẹt"},
 
     // Preedit mode: a word in progress committed by Ctrl+Backspace, which the
     // application then deletes, or by Ctrl+Z, which it then undoes; then a
@@ -516,39 +526,89 @@ const Scenario SCENARIOS[] = {
      {"<@give>", "r", "<@flush>", "<@click=nó>", "<@give=Mạng của nó>", "?", "<@click=của>", "<@give=Mạng của>", "d",
       "<^Backspace>", "<@give=Mạng của>", "r"},
      "Mạng r| nó?,r"},
+    // A combining mark typed as a key ends the word; the application's
+    // Backspace then deletes the letter with its mark, and nothing brings
+    // the word back (the text before it stays).
+    {"combining_mark_then_backspace_of_the_whole_letter", REP, nullptr, "xin chao ", NONE,
+     {"<@takes=grapheme>", "a", "<#301>", "<Backspace>", "s"}, "xin chao s"},
+    {"combining_mark_then_backspace_of_the_whole_letter_preedit", PRE, nullptr, "xin chao ", NONE,
+     {"<@takes=grapheme>", "a", "<#301>", "<Backspace>", "s"}, "xin chao s"},
+    // An indenting editor deletes a run of spaces at once: what stands
+    // before the caret after such a Backspace is not assumed.
+    {"backspace_over_a_run_of_spaces_late", REP, nullptr, "", LATE,
+     {"<@takes=spaces>", "qua  ", "<Backspace>", "<Backspace>", "s"}, "qus"},
+    {"backspace_over_a_run_of_spaces", REP, nullptr, "", NONE,
+     {"<@takes=spaces>", "qua  ", "<Backspace>", "<Backspace>", "s"}, "qus"},
+    // The place where the session was created, left and come back to by
+    // moves: its text as it stood there takes nothing back.
+    {"creation_place_left_and_come_back_to", REP, nullptr, "xy\nba ca", NONE,
+     {"<@give>", "<Up>", "<@give>", "<End>", "<@give=xy\nba ca>", "f"}, "xyf|\nba ca"},
+    {"creation_place_left_and_come_back_to_nfd", REP, R"({"unicode_form":"NFD"})", "cha", NONE,
+     {"<@give>", "<PageUp>", "<@give>", "<Right>", "<@give=cha>", "s"}, "cs|ha"},
 };
+
+// Going back over what was just typed, by Left, by Left then Right, or by
+// Backspace, to add the tone left out of the word before: the session knows
+// what it typed there, under every host and with none.
+struct GoBack {
+  const char* name;
+  const char* config;
+  std::vector<std::string> steps;  // as in the scenarios
+  const char* expected;
+};
+
+const char* const VNI = R"({"input_method":"vni"})";
+const char* const VIQR = R"({"input_method":"viqr"})";
+
+const GoBack GO_BACK[] = {
+    {"left_over_the_space", nullptr, {"tieeng ", "<Left>", "s"}, "tiếng| "},
+    {"left_over_a_full_stop", nullptr, {"lawm.", "<Left>", "s"}, "lắm|."},
+    {"left_over_a_full_stop_and_a_space", nullptr, {"lawm. ", "<Left>", "<Left>", "s"}, "lắm|. "},
+    {"left_then_right", nullptr, {"tieeng", "<Left>", "<Right>", "s"}, "tiếng"},
+    {"left_then_right_over_a_word", nullptr, {"Mej bieet rat", "<Left>", "<Left>", "<Left>", "<Left>", "<Left>",
+                                              "<Right>", "s"}, "Mẹ biết| rat"},
+    {"backspace_over_a_comma_and_a_space", nullptr, {"qua, ", "<Backspace>", "<Backspace>", "s"}, "quá"},
+    {"backspace_over_a_comma_and_a_space_vni", VNI, {"qua, ", "<Backspace>", "<Backspace>", "1"}, "quá"},
+    {"backspace_over_a_comma_and_a_space_viqr", VIQR, {"qua, ", "<Backspace>", "<Backspace>", "'"}, "quá"},
+    {"backspace_over_the_space", nullptr, {"qua ", "<Backspace>", "s"}, "quá"},
+    // Typed on, the word goes on as any word brought back.
+    {"backspace_over_punctuation_then_more", nullptr, {"ddi!? ", "<Backspace>", "<Backspace>", "<Backspace>", "r ok"},
+     "đỉ ok"},
+    // Within a word, what stands before the caret is taken back.
+    {"left_into_a_word", nullptr, {"tieeng", "<Left>", "s"}, "tiến|g"},
+};
+
+const Feed ALL_FEEDS[] = {Feed::None, Feed::Fresh, Feed::Late, Feed::Once, Feed::Line, Feed::ChangeLate, Feed::EditLate};
 
 void PrintTo(const Scenario& sc, std::ostream* os) { *os << sc.name; }
 
-class HostScenario : public ::testing::TestWithParam<Scenario> {};
-
-TEST_P(HostScenario, DocumentEndsAsExpected) {
-  const Scenario& sc = GetParam();
-  Session s = new_session(sc.config, sc.mode);
-  ASSERT_NE(s, nullptr);
-  HostLoop host(s.get(), Document::parse(sc.document), sc.feed);
+// Plays the steps on a session and its host; after each, the word the
+// session shows is where the document or the preedit area shows it (after a
+// caret move the host did not report, only once the session has seen a
+// text from there).
+void play(ZvnSession* s, HostLoop& host, const std::vector<std::string>& steps) {
   // Keys counted from "<@late-two-in-three>", while it holds.
   std::optional<std::size_t> two_in_three;
   const auto press = [&](const std::string& name) {
     if (two_in_three) host.feed = (*two_in_three)++ % 3 == 0 ? Feed::None : Feed::Late;
     host.press(name);
   };
-  for (const std::string& step : sc.steps) {
+  for (const std::string& step : steps) {
     SCOPED_TRACE(step);
     if (step.size() > 2 && step.front() == '<' && step.back() == '>') {
       const std::string inner = step.substr(1, step.size() - 2);
       if (inner == "@reset") {
         host.reset();
       } else if (inner == "@cursor") {
-        host.doc.apply(zvn_cursor_moved(s.get()));
+        host.doc.apply(zvn_cursor_moved(s));
       } else if (inner == "@toggle") {
-        host.doc.apply(zvn_toggle_vietnamese(s.get()));
+        host.doc.apply(zvn_toggle_vietnamese(s));
       } else if (inner == "@flush") {
-        host.doc.apply(zvn_flush(s.get()));
+        host.doc.apply(zvn_flush(s));
       } else if (inner.rfind("@kind=", 0) == 0) {
-        host.doc.apply(zvn_set_field_kind(s.get(), static_cast<std::uint32_t>(std::stoul(inner.substr(6)))));
+        host.doc.apply(zvn_set_field_kind(s, static_cast<std::uint32_t>(std::stoul(inner.substr(6)))));
       } else if (inner == "@give") {
-        zvn_set_surrounding_text(s.get(), host.doc.before().c_str());
+        zvn_set_surrounding_text(s, host.doc.before().c_str());
       } else if (inner[0] == '^') {
         host.press(inner.substr(1), true);
       } else if (inner[0] == '#') {
@@ -572,15 +632,16 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
         host.feed = inner == "@feed=none" ? Feed::None : Feed::Late;
       } else if (inner == "@feed=change-late") {
         host.feed = Feed::ChangeLate;
-
       } else if (inner.rfind("@enter=", 0) == 0) {
         const std::string does = inner.substr(7);
         ASSERT_TRUE(does == "nothing" || does == "indent" || does == "send") << does;
         host.doc.enter = does == "nothing" ? EnterDoes::Nothing : does == "indent" ? EnterDoes::Indent : EnterDoes::Send;
+      } else if (inner == "@takes=grapheme" || inner == "@takes=spaces") {
+        host.doc.takes = inner == "@takes=grapheme" ? Takes::Grapheme : Takes::SpaceRun;
       } else if (inner == "@late-two-in-three") {
         two_in_three = 0;
       } else if (inner.rfind("@give=", 0) == 0) {
-        zvn_set_surrounding_text(s.get(), inner.substr(6).c_str());
+        zvn_set_surrounding_text(s, inner.substr(6).c_str());
       } else {
         ASSERT_NE(inner[0], '@') << "unknown event";
         press(inner);
@@ -588,12 +649,9 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
     } else {
       for (const char32_t c : utf32(step)) press(utf8(std::u32string(1, c)));
     }
-    ASSERT_FALSE(HasFatalFailure()) << "document: \"" << host.doc.render() << "\"";
-    // The word the session shows is where the document or the preedit area
-    // shows it; after a caret move the host did not report, only once the
-    // session has seen a text from there.
+    ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "document: \"" << host.doc.render() << "\"";
     const bool unreported = step.rfind("<@click=", 0) == 0 || step.rfind("<@move=", 0) == 0;
-    const std::string shown = display(s.get());
+    const std::string shown = display(s);
     if (unreported) continue;
     if (host.doc.preedit.empty()) {
       EXPECT_TRUE(host.doc.before().ends_with(shown)) << "shows \"" << shown << "\" in \"" << host.doc.render() << "\"";
@@ -601,11 +659,42 @@ TEST_P(HostScenario, DocumentEndsAsExpected) {
       EXPECT_EQ(utf8(host.doc.preedit), shown);
     }
   }
-  host.doc.apply(zvn_flush(s.get()));
+  host.doc.apply(zvn_flush(s));
+}
+
+// The messages a chat sent, each followed by "»", then the document.
+std::string sent_and_document(const Document& doc) {
   std::string sent;
-  for (const std::string& message : host.doc.sent) sent += message + "»";
-  EXPECT_EQ(sent + host.doc.render(), sc.expected);
+  for (const std::string& message : doc.sent) sent += message + "»";
+  return sent + doc.render();
+}
+
+class HostScenario : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(HostScenario, DocumentEndsAsExpected) {
+  const Scenario& sc = GetParam();
+  Session s = new_session(sc.config, sc.mode);
+  ASSERT_NE(s, nullptr);
+  HostLoop host(s.get(), Document::parse(sc.document), sc.feed);
+  play(s.get(), host, sc.steps);
+  EXPECT_EQ(sent_and_document(host.doc), sc.expected);
   EXPECT_TRUE(host.doc.preedit.empty());
+}
+
+TEST(GoingBackOverWhatWasTyped, TheToneReachesTheWordUnderEveryHost) {
+  for (const GoBack& g : GO_BACK) {
+    for (const std::int32_t mode : {REP, PRE}) {
+      for (const Feed feed : ALL_FEEDS) {
+        Session s = new_session(g.config, mode);
+        ASSERT_NE(s, nullptr);
+        HostLoop host(s.get(), Document::parse(""), feed);
+        play(s.get(), host, g.steps);
+        EXPECT_EQ(sent_and_document(host.doc), g.expected)
+            << g.name << (mode == REP ? ", replace" : ", preedit") << ", host feed " << static_cast<int>(feed);
+        EXPECT_TRUE(host.doc.preedit.empty());
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, HostScenario, ::testing::ValuesIn(SCENARIOS),

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -539,15 +540,17 @@ void PrintTo(const GoBackCase& c, std::ostream* os) { *os << go_back_name(c); }
 
 // A sentence typed with a word's tone left out; the user then takes the
 // caret back right after that word, by Left or by a click, types the tone
-// key and goes back to the end with End. Under a host that gives the text
-// fresh, or its current line, the word takes the tone: the sentence comes
-// out as meant. No host may lose anything: where the word is not taken
-// back, the tone key stands right after it as a key of its own. (Where only
-// the sentence's last character follows the word, the text there is the
-// text as it stood before that character was typed, which a host one change
-// late gives for the place the caret left: no text can tell the two apart,
-// and nothing is taken back.) The tone keys of the Telex methods are
-// letters; a digit or a mark of punctuation never starts a word.
+// key and goes back to the end with End. Left goes over what the session
+// typed, so under every host, and with none, the word takes the tone: the
+// sentence comes out as meant. After a click, the word takes it under a host
+// that gives the text fresh, or its current line; no host may lose anything:
+// where the word is not taken back, the tone key stands right after it as a
+// key of its own. (Where only the sentence's last character follows the
+// word, the text at the place clicked is the text as it stood before that
+// character was typed, which a host one change late gives for the place the
+// caret left: no text can tell the two apart, and nothing is taken back.)
+// The tone keys of the Telex methods are letters; a digit or a mark of
+// punctuation never starts a word.
 class GoingBack : public ::testing::TestWithParam<GoBackCase> {};
 
 TEST_P(GoingBack, TheToneLeftOutIsAddedOrStandsAfterTheWord) {
@@ -556,7 +559,8 @@ TEST_P(GoingBack, TheToneLeftOutIsAddedOrStandsAfterTheWord) {
   std::string examples;
   for (std::size_t s = 0; s < std::size(SENTENCES); ++s) {
     const ToneLeftOut typing = tone_left_out(SENTENCES[s], *c.method, s);
-    const bool takes_back = (c.host == Host::Fresh || c.host == Host::Line) && typing.after > 1;
+    const bool takes_back =
+        c.back == Back::Left || ((c.host == Host::Fresh || c.host == Host::Line) && typing.after > 1);
     // The keys alone, with no host text and no going back.
     Typist plain(Host::None, *c.method, c.mode, EnterDoes::LineBreak, s);
     for (const std::string& k : typing.keys) plain.press(k);
@@ -599,5 +603,151 @@ std::vector<GoBackCase> go_back_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Typing, GoingBack, ::testing::ValuesIn(go_back_cases()),
                          [](const auto& info) { return go_back_name(info.param); });
+
+// ---- Going back over what was just typed --------------------------------
+
+// A sentence typed with the tone of one of its words left out, cut where the
+// user notices: the keys up to the end of that word, the characters typed
+// after it (its punctuation and the space), the tone key, and the keys of
+// the rest of the sentence.
+struct Noticed {
+  std::vector<std::string> to_word, after, rest;
+  std::string tone_key;
+};
+
+Noticed noticed(std::string_view sentence, const Method& method, std::size_t pick) {
+  const ToneLeftOut typing = tone_left_out(sentence, method, pick);
+  const std::u32string t = utf32(sentence);
+  std::u32string_view rest(t);
+  rest.remove_prefix(t.size() - typing.after);
+  // What follows the word, each character a key of its own, up to the first
+  // space or the next word.
+  std::size_t after = 0;
+  while (after < rest.size() && !letter(rest[after])) {
+    if (rest[after++] == U' ') break;
+  }
+  // The rest of the sentence is typed as the sentence is.
+  std::vector<std::string> rest_keys;
+  for (std::size_t i = after; i < rest.size();) {
+    if (!letter(rest[i])) {
+      rest_keys.push_back(utf8(std::u32string(1, rest[i++])));
+      continue;
+    }
+    std::size_t end = i;
+    while (end < rest.size() && letter(rest[end])) ++end;
+    word_keys(rest.substr(i, end - i), method, 0, rest_keys);
+    i = end;
+  }
+  Noticed out;
+  out.tone_key = typing.tone_key;
+  const std::size_t to_word = typing.keys.size() - rest_keys.size() - after;
+  out.to_word.assign(typing.keys.begin(), typing.keys.begin() + static_cast<std::ptrdiff_t>(to_word));
+  out.after.assign(typing.keys.begin() + static_cast<std::ptrdiff_t>(to_word),
+                   typing.keys.begin() + static_cast<std::ptrdiff_t>(to_word + after));
+  out.rest = std::move(rest_keys);
+  return out;
+}
+
+// How the user goes back to the word: Left over what followed it (then End),
+// Left and Right right after it, or Backspace over what followed it (then
+// types that again).
+enum class Over { Left, LeftRight, Backspace };
+
+struct OverCase {
+  Host host;
+  const Method* method;
+  std::int32_t mode;
+  Over over;
+};
+
+std::string over_name(const OverCase& c) {
+  static const char* const NAMES[] = {"left", "left_right", "backspace"};
+  return std::string(host_name(c.host)) + "_" + c.method->name + "_" + mode_name(c.mode) + "_" +
+         NAMES[static_cast<std::size_t>(c.over)];
+}
+
+void PrintTo(const OverCase& c, std::ostream* os) { *os << over_name(c); }
+
+// The session typed everything the caret goes back over, so it knows the
+// word before the caret under every host, and with no text from the host:
+// the tone key reaches the word and the sentence comes out as typed
+// straight, which is the sentence meant. (VIQR takes a mark of punctuation
+// typed right after a word for a tone: its sentences come out as typed
+// straight, and the word's own punctuation must not be one.)
+class GoingBackOverWhatWasTyped : public ::testing::TestWithParam<OverCase> {};
+
+TEST_P(GoingBackOverWhatWasTyped, TheToneReachesTheWord) {
+  const OverCase& c = GetParam();
+  std::size_t eligible = 0, wrong = 0;
+  std::string examples;
+  for (std::size_t s = 0; s < std::size(SENTENCES); ++s) {
+    const Noticed typing = noticed(SENTENCES[s], *c.method, s);
+    if (c.method == &VIQR && !typing.after.empty() && typing.after[0].find_first_of("'`?~.^(+0") == 0) continue;
+    ++eligible;
+    std::vector<std::string> straight = typing.to_word;
+    straight.push_back(typing.tone_key);
+    straight.insert(straight.end(), typing.after.begin(), typing.after.end());
+    straight.insert(straight.end(), typing.rest.begin(), typing.rest.end());
+    Typist plain(Host::None, *c.method, c.mode, EnterDoes::LineBreak, s);
+    for (const std::string& k : straight) plain.press(k);
+    plain.flush();
+    if (c.method != &VIQR) {
+      ASSERT_EQ(plain.doc.render(), field_start(s) + std::string(SENTENCES[s])) << show_keys(straight, 0, straight.size());
+    }
+    std::vector<std::string> keys = typing.to_word;
+    const auto add = [&](const std::vector<std::string>& more) { keys.insert(keys.end(), more.begin(), more.end()); };
+    switch (c.over) {
+      case Over::Left:
+        add(typing.after);
+        keys.insert(keys.end(), typing.after.size(), "Left");
+        keys.push_back(typing.tone_key);
+        keys.emplace_back("End");
+        break;
+      case Over::LeftRight:
+        add({"Left", "Right", typing.tone_key});
+        add(typing.after);
+        break;
+      case Over::Backspace:
+        add(typing.after);
+        keys.insert(keys.end(), typing.after.size(), "Backspace");
+        keys.push_back(typing.tone_key);
+        add(typing.after);
+        break;
+    }
+    add(typing.rest);
+    Typist typist(c.host, *c.method, c.mode, EnterDoes::LineBreak, s);
+    for (const std::string& k : keys) typist.press(k);
+    typist.flush();
+    ASSERT_FALSE(HasFatalFailure()) << over_name(c) << ": " << SENTENCES[s];
+    const std::string got = typist.doc.render();
+    const std::string meant = plain.doc.render();
+    if (got == meant && typist.doc.preedit.empty()) continue;
+    if (++wrong <= 3) examples += "\n  \"" + got + "\" for \"" + meant + "\", keys " + show_keys(keys, 0, keys.size());
+  }
+  std::printf("go back count: %s wrong %zu of %zu\n", over_name(c).c_str(), wrong, eligible);
+  EXPECT_GT(eligible, 0u);
+  EXPECT_EQ(wrong, 0u) << over_name(c) << ": " << wrong << " of " << eligible << " sentences, as" << examples;
+}
+
+std::vector<OverCase> over_cases() {
+  std::vector<OverCase> cases;
+  for (const Host host : {Host::None, Host::Fresh, Host::LateFromFirst, Host::ChangeLate, Host::LateSome,
+                          Host::FreshSome, Host::FreshOrLate, Host::Line, Host::Once}) {
+    for (const Method* method : {&TELEX, &SIMPLE_TELEX, &VNI, &VIQR}) {
+      // The tone keys of VNI and VIQR, digits and punctuation, never start
+      // a word: only Backspace brings the word back for them.
+      const bool arrows = method == &TELEX || method == &SIMPLE_TELEX;
+      for (const std::int32_t mode : {1, 0}) {
+        for (const Over over : {Over::Left, Over::LeftRight, Over::Backspace}) {
+          if (arrows || over == Over::Backspace) cases.push_back(OverCase{host, method, mode, over});
+        }
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, GoingBackOverWhatWasTyped, ::testing::ValuesIn(over_cases()),
+                         [](const auto& info) { return over_name(info.param); });
 
 }  // namespace

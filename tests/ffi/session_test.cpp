@@ -91,7 +91,7 @@ TEST(ProcessKey, NamedKeysAndModifiers) {
   EXPECT_EQ(key(s.get(), "Shift"), Act::pass());
   EXPECT_EQ(display(s.get()), "việt");
   EXPECT_EQ(key(s.get(), "Left"), Act::commit("việt", 1));
-  type(s.get(), "vieetj");
+  type(s.get(), " vieetj");
   EXPECT_EQ(key(s.get(), "c", true), Act::commit("việt", 1));
   EXPECT_EQ(act(zvn_process_key(s.get(), "x", false, false, true)), Act::pass());
   // Names are whole and case-sensitive; anything else is another key.
