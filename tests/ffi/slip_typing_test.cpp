@@ -335,6 +335,17 @@ const Example EXAMPLES[] = {
     {"horn_after_backspace", &TELEX, "buwoc<wcs", "bước"},
     {"horn_after_backspace_no_onset", &TELEX, "uwoc<wm", "ươm"},
     {"horn_after_backspace_vni", &VNI, "Du7oc<7i1", "Dưới"},
+    // A tone taken off by its key pressed again stays off: Backspace
+    // deletes the letter the key left, and a tone key then sets the tone.
+    {"tone_undone_then_backspace", &TELEX, "pass<", "pa"},
+    {"tone_undone_then_backspace_huyen", &TELEX, "off<", "o"},
+    {"tone_undone_then_backspace_after_i", &TELEX, "miss<", "mi"},
+    {"tone_undone_then_backspace_capital", &TELEX, "Banff<", "Ban"},
+    {"tone_undone_then_backspace_and_tone", &TELEX, "ass<s", "á"},
+    {"tone_undone_then_backspace_and_tone_circumflex", &TELEX, "bieenss<s", "biến"},
+    {"tone_undone_then_backspace_viqr", &VIQR, "bie^n''<", "biên"},
+    {"tone_undone_then_backspace_and_tone_viqr", &VIQR, "bie^n''<'", "biến"},
+    {"mark_undone_then_backspace", &TELEX, "aww<", "a"},
 };
 
 const Feed FEEDS[] = {Feed::None, Feed::Fresh, Feed::Late, Feed::Once, Feed::Line, Feed::ChangeLate};
