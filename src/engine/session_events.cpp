@@ -69,6 +69,15 @@ Action ImeSession::backspace() {
   // A word of a path or of the document shown as typed: the user did not
   // type it as keys that could compose it, so it only loses its last character.
   if (origin != Origin::Typed && (raw || capitals_as_typed())) return shorten_as_typed(shortened, from_document);
+  // Smart capitals show the keys as typed: the word loses its last key. Its
+  // keys compose again once fewer than two capitals start them, unless that
+  // would change what is shown.
+  if (capitals_as_typed()) {
+    committed_word.reset();
+    keys.pop_back();
+    if (!capitals_as_typed() && zvn_core::transform::transform(keys, im(), opt(), false).text != shortened) raw = true;
+    return show_after_backspace(from_document);
+  }
 
   std::optional<ShorterKeys> shorter = shorter_keys(shortened);
   committed_word.reset();

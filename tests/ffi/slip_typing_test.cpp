@@ -310,6 +310,8 @@ struct Example {
   const char* document;  // after the keys and a flush
 };
 
+const Method TELEX_SMART_CAPS{"telex", R"({"smart_caps":true})", telex_mark, "fsrxj", true};
+
 const Example EXAMPLES[] = {
     // A tone added after the space to a word the final check gave back.
     {"tone_after_space", &TELEX, "bieet <s", "biết"},
@@ -346,6 +348,12 @@ const Example EXAMPLES[] = {
     {"tone_undone_then_backspace_viqr", &VIQR, "bie^n''<", "biên"},
     {"tone_undone_then_backspace_and_tone_viqr", &VIQR, "bie^n''<'", "biến"},
     {"mark_undone_then_backspace", &TELEX, "aww<", "a"},
+    // Smart capitals: a word shown as typed loses its last key, and no more.
+    {"capitals_as_typed_lose_a_letter", &TELEX_SMART_CAPS, "BOOK<", "BOO"},
+    {"capitals_as_typed_lose_a_letter_doubled_inside", &TELEX_SMART_CAPS, "NOOB<", "NOO"},
+    {"capitals_as_typed_lose_a_tone_key", &TELEX_SMART_CAPS, "CAAS<", "CAA"},
+    {"capitals_as_typed_lose_a_consonant", &TELEX_SMART_CAPS, "VIEEJT<", "VIEEJ"},
+    {"capitals_as_typed_lose_a_vowel", &TELEX_SMART_CAPS, "BIEEUR<", "BIEEU"},
 };
 
 const Feed FEEDS[] = {Feed::None, Feed::Fresh, Feed::Late, Feed::Once, Feed::Line, Feed::ChangeLate};
