@@ -102,10 +102,15 @@ std::optional<ImeSession::ShorterKeys> ImeSession::shorter_keys(std::string_view
   const std::size_t n = keys.size();
   const std::string_view deleted = std::string_view(shown_text).substr(shortened.size());
   if (raw && n >= 2 && ascii_lower(keys[n - 1]) == ascii_lower(keys[n - 2])) {
-    // A doubled last key: dropping one may make the word composable again.
+    // A doubled last key: dropping one may make the word composable again,
+    // where it was shown as its keys; a text of its own (a digit written
+    // once for two) only as the shortened text allows.
     std::u32string fewer = keys.substr(0, n - 1);
-    const bool restored = zvn_core::transform::transform(fewer, im(), opt(), false).restored;
-    return ShorterKeys{std::move(fewer), restored, false};
+    const zvn_core::transform::TransformResult r = zvn_core::transform::transform(fewer, im(), opt(), false);
+    if (zvn_text::encode_utf8(keys) != shown_text && !gives_shortened(r.text, shortened, deleted)) {
+      return std::nullopt;
+    }
+    return ShorterKeys{std::move(fewer), r.restored, false};
   }
   if (raw && !undo_literal) {
     // A word left as typed: an English word stays so; another one is

@@ -337,6 +337,8 @@ const Example EXAMPLES[] = {
     {"horn_after_backspace", &TELEX, "buwoc<wcs", "bước"},
     {"horn_after_backspace_no_onset", &TELEX, "uwoc<wm", "ươm"},
     {"horn_after_backspace_vni", &VNI, "Du7oc<7i1", "Dưới"},
+    // A word shown as typed whose shorter keys compose is composed again.
+    {"word_as_typed_composes_again", &TELEX, "Bieensn<", "Biến"},
     // A tone taken off by its key pressed again stays off: Backspace
     // deletes the letter the key left, and a tone key then sets the tone.
     {"tone_undone_then_backspace", &TELEX, "pass<", "pa"},
@@ -345,6 +347,7 @@ const Example EXAMPLES[] = {
     {"tone_undone_then_backspace_capital", &TELEX, "Banff<", "Ban"},
     {"tone_undone_then_backspace_and_tone", &TELEX, "ass<s", "á"},
     {"tone_undone_then_backspace_and_tone_circumflex", &TELEX, "bieenss<s", "biến"},
+    {"tone_undone_then_backspace_vni", &VNI, "bie6n11<", "bie6n"},
     {"tone_undone_then_backspace_viqr", &VIQR, "bie^n''<", "biên"},
     {"tone_undone_then_backspace_and_tone_viqr", &VIQR, "bie^n''<'", "biến"},
     {"mark_undone_then_backspace", &TELEX, "aww<", "a"},
