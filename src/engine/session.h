@@ -310,7 +310,7 @@ struct ImeSession {
     bool typed = false;  // the keys as they are, without the last one
   };
   std::optional<ShorterKeys> shorter_keys(std::string_view shortened);
-  bool typed_keys_give(std::string_view shortened);
+  bool typed_keys_give(std::string_view shortened, std::string_view deleted);
   Action shorten_as_typed(std::string_view shortened, bool from_document);
   // A word past the composed length: a key or a Backspace changes only its end.
   template <class Change>

@@ -20,6 +20,22 @@ std::string_view without_last_char(std::string_view text) noexcept {
   return text.substr(0, zvn_text::start_of_last_chars(text, 1).value_or(0));
 }
 
+// Whether keys that compose `composed` give, in place of the word that
+// Backspace shortened to `shortened` by deleting `deleted`, what the typist
+// expects: the same text, or the same letters with the tone placed where
+// the rule puts it in the shorter word, or with the tone the deleted
+// character itself carried ("chủ" and "y" show "chuỷ"). A tone gone before
+// the deletion never comes back ("pass" shows "pas", and its keys without
+// the last one "pá").
+bool gives_shortened(std::string_view composed, std::string_view shortened, std::string_view deleted) {
+  if (composed == shortened) return true;
+  const auto tones = zvn_core::transform::tones_of_same_letters(composed, shortened);
+  if (!tones || tones->first == tones->second) return tones.has_value();
+  std::size_t pos = 0;
+  return tones->second == 0 && !deleted.empty() &&
+         vi_syllable::decompose_char(zvn_text::next_char(deleted, pos)).tone == tones->first;
+}
+
 }  // namespace
 
 // ---- Backspace ------------------------------------------------------------------------
@@ -53,6 +69,15 @@ Action ImeSession::backspace() {
   // A word of a path or of the document shown as typed: the user did not
   // type it as keys that could compose it, so it only loses its last character.
   if (origin != Origin::Typed && (raw || capitals_as_typed())) return shorten_as_typed(shortened, from_document);
+  // Smart capitals show the keys as typed: the word loses its last key. Its
+  // keys compose again once fewer than two capitals start them, unless that
+  // would change what is shown.
+  if (capitals_as_typed()) {
+    committed_word.reset();
+    keys.pop_back();
+    if (!capitals_as_typed() && zvn_core::transform::transform(keys, im(), opt(), false).text != shortened) raw = true;
+    return show_after_backspace(from_document);
+  }
 
   std::optional<ShorterKeys> shorter = shorter_keys(shortened);
   committed_word.reset();
@@ -75,11 +100,17 @@ Action ImeSession::backspace() {
 // typed: its characters are then its keys.
 std::optional<ImeSession::ShorterKeys> ImeSession::shorter_keys(std::string_view shortened) {
   const std::size_t n = keys.size();
+  const std::string_view deleted = std::string_view(shown_text).substr(shortened.size());
   if (raw && n >= 2 && ascii_lower(keys[n - 1]) == ascii_lower(keys[n - 2])) {
-    // A doubled last key: dropping one may make the word composable again.
+    // A doubled last key: dropping one may make the word composable again,
+    // where it was shown as its keys; a text of its own (a digit written
+    // once for two) only as the shortened text allows.
     std::u32string fewer = keys.substr(0, n - 1);
-    const bool restored = zvn_core::transform::transform(fewer, im(), opt(), false).restored;
-    return ShorterKeys{std::move(fewer), restored, false};
+    const zvn_core::transform::TransformResult r = zvn_core::transform::transform(fewer, im(), opt(), false);
+    if (zvn_text::encode_utf8(keys) != shown_text && !gives_shortened(r.text, shortened, deleted)) {
+      return std::nullopt;
+    }
+    return ShorterKeys{std::move(fewer), r.restored, false};
   }
   if (raw && !undo_literal) {
     // A word left as typed: an English word stays so; another one is
@@ -95,7 +126,7 @@ std::optional<ImeSession::ShorterKeys> ImeSession::shorter_keys(std::string_view
   // left: a mark key typed next then acts as it would have (keys rebuilt
   // from the text may already hold it, and undo it). After an undo by a
   // repeated key they never give it.
-  if (typed_keys_give(shortened)) return ShorterKeys{{}, false, true};
+  if (typed_keys_give(shortened, deleted)) return ShorterKeys{{}, false, true};
   // Cut from a longer word, a tone may stand where the rule does not put it
   // in the shorter one ("cuản" leaves "cuả"): its keys compose it with the
   // tone in place. Not over a word of the document, whose letters before
@@ -108,19 +139,15 @@ std::optional<ImeSession::ShorterKeys> ImeSession::shorter_keys(std::string_view
 }
 
 // Whether the keys without the last one give the shortened word: exactly,
-// or with the tone where it stood before the last letter moved it or took
-// it ("của" and "n" show "cuản", "chủ" and "y" show "chuỷ"). The cached
+// or with the tone where it stood before the last letter moved it ("của"
+// and "n" show "cuản") or took it ("chủ" and "y" show "chuỷ"). The cached
 // composer is then left holding them.
-bool ImeSession::typed_keys_give(std::string_view shortened) {
+bool ImeSession::typed_keys_give(std::string_view shortened, std::string_view deleted) {
   if (keys.size() < 2 || keys.size() > zvn_core::transform::MAX_KEYS) return false;
   zvn_core::transform::Composer& c = composer.holds(keys) ? composer.get() : composer.rebuild(im(), opt(), keys);
   c.pop();
   const zvn_core::transform::TransformResult r = c.result(false);
-  if (r.text == shortened) return true;
-  if (!r.restored) {
-    const auto tones = zvn_core::transform::tones_of_same_letters(r.text, shortened);
-    if (tones && (tones->second == 0 || tones->second == tones->first)) return true;
-  }
+  if (r.text == shortened || (!r.restored && gives_shortened(r.text, shortened, deleted))) return true;
   c.push(keys.back());
   return false;
 }

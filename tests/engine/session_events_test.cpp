@@ -33,6 +33,19 @@ const Script EVENTS[] = {
     {"backspace_after_undo_rebuilds_keys", PRE, "{}",
      {{"coo", "E|cô|2"}, {"o", "E|coo|3"}, {"<Backspace>", "E|co|2"}, {"o", "E|cô|2"}}},
     {"backspace_doubled_key_of_raw_word", PRE, "{}", {{"case", "*"}, {"e", "E|casee|5"}, {"<Backspace>", "E|case|4"}}},
+    {"backspace_doubled_key_of_word_shown_as_keys_composes", PRE, "{}",
+     {{"xoongg", "E|xoongg|6"}, {"<Backspace>", "E|xông|4"}}},
+    // A digit typed twice is written once: Backspace deletes it, and what
+    // is left is not composed into other letters.
+    {"backspace_after_doubled_digit_deletes_it", PRE, R"({"input_method":"vni"})",
+     {{"a66", "E|a6|2"}, {"<Backspace>", "E|a|1"}}},
+    // Smart capitals show the keys: Backspace takes the last one, and one
+    // key left composes on, unless it would show another letter.
+    {"backspace_in_capitals_as_typed", PRE, R"({"smart_caps":true})",
+     {{"BOOK", "E|BOOK|4"}, {"<Backspace>", "E|BOO|3"}, {"<Backspace>", "E|BO|2"}, {"<Backspace>", "E|B|1"},
+      {"as", "E|Bá|2"}}},
+    {"backspace_in_capitals_to_a_key_that_composes_another_letter", PRE, R"({"smart_caps":true,"w_as_u":true})",
+     {{"W", "E|Ư|1"}, {"A", "E|WA|2"}, {"<Backspace>", "E|W|1"}}},
     {"macro_undo_with_text_before", REP, BTW,
      {{"btw", "*"}, {" ", "R+|y the way|2"}, {"<@before=so by the way >", "-"}, {"<Backspace>", "R|btw |11"},
       {"<Backspace>", "P"}}},

@@ -6,7 +6,11 @@
 // the last letter deleted and typed again, "ươ" typed letter by letter (with
 // and without a letter typed ahead before the second horn). A new user's
 // host gives no text before the caret. Each word must leave the document the
-// straight keys leave, and those must be the word meant.
+// straight keys leave, and those must be the word meant. The same words,
+// typed straight, with the tone key pressed once more, with a letter after
+// them, and in capitals, then take one Backspace, which must delete the
+// last character shown and change nothing else but where a tone goes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -189,14 +193,18 @@ struct Field {
   Session session;
   Document doc;
 
-  Field(const Method& method, std::int32_t mode) : session(new_session(method.config, mode)) {
+  Field(const char* config, std::int32_t mode) : session(new_session(config, mode)) {
     if (session) doc.apply(zvn_focus_changed(session.get(), "org.gnome.TextEditor"));
   }
+  Field(const Method& method, std::int32_t mode) : Field(method.config, mode) {}
   void press(const Keys& keys) {
     for (const std::string& k : keys) doc.apply(zvn_process_key(session.get(), k.c_str(), false, false, false), k);
   }
   // The field, and the preedit area in brackets.
   std::string state() const { return doc.render() + "[" + utf8(doc.preedit) + "]"; }
+  // What the typist sees at the end of the field: its text and the preedit
+  // area as one ('|' marks a caret left before the end).
+  std::u32string seen() const { return utf32(doc.render()) + doc.preedit; }
 };
 
 // The words of a sentence: its runs of letters.
@@ -300,6 +308,193 @@ std::vector<Case> cases() {
 INSTANTIATE_TEST_SUITE_P(Typing, SlipTyping, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return case_name(info.param); });
 
+// ---- Backspace in a word -----------------------------------------------------
+
+// What a word was when Backspace came.
+enum class Before {
+  Straight,     // typed straight
+  ToneAgain,    // its tone key pressed once more, which takes the tone off
+  ExtraLetter,  // a letter typed after it
+  Capitals,     // typed with Caps Lock on, smart capitals on
+};
+
+const char* before_name(Before b) {
+  static const char* const NAMES[] = {"straight", "tone_again", "extra_letter", "capitals"};
+  return NAMES[static_cast<std::size_t>(b)];
+}
+
+// A word's characters without their tones, and its tones.
+struct Spelled {
+  std::u32string letters;
+  int tone = 0;   // the last tone found
+  int toned = 0;  // how many characters carry one
+};
+
+Spelled spelled(std::u32string_view w) {
+  Spelled s;
+  for (const char32_t c : w) {
+    char32_t bare = c;
+    for (const VowelRow& row : VOWELS) {
+      const std::size_t at = row.forms.find(c);
+      if (at == std::u32string_view::npos || at == 0) continue;
+      bare = row.forms[0];
+      s.tone = static_cast<int>(at);
+      ++s.toned;
+    }
+    s.letters += bare;
+  }
+  return s;
+}
+
+std::string joined(const Keys& keys) {
+  std::string out;
+  for (const std::string& k : keys) out += k;
+  return out;
+}
+
+// Caps Lock: every letter key in capitals.
+Keys in_capitals(Keys keys) {
+  for (std::string& k : keys) {
+    for (char& c : k) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return keys;
+}
+
+struct BackspaceCase {
+  const Method* method;
+  std::int32_t mode;
+  Before before;
+};
+
+std::string case_name(const BackspaceCase& c) {
+  return std::string(c.method->name) + "_" + mode_name(c.mode) + "_" + before_name(c.before);
+}
+
+void PrintTo(const BackspaceCase& c, std::ostream* os) { *os << case_name(c); }
+
+class BackspaceInAWord : public ::testing::TestWithParam<BackspaceCase> {
+ protected:
+  void SetUp() override {
+    const BackspaceCase& c = GetParam();
+    config = c.before == Before::Capitals
+                 ? std::string(R"({"input_method":")") + c.method->name + R"(","smart_caps":true})"
+                 : std::string(c.method->config ? c.method->config : "{}");
+  }
+
+  // What the keys show, typed in a new field.
+  std::u32string fresh(const Keys& keys) const {
+    Field f(config.c_str(), GetParam().mode);
+    f.press(keys);
+    return f.seen();
+  }
+
+  // The word typed straight in a new field, as the typist types it here:
+  // what the input method makes of these letters with this tone.
+  std::u32string as_the_rule_has_it(std::u32string_view w) const {
+    const Keys keys = straight(word_of(w, *GetParam().method), *GetParam().method);
+    return fresh(GetParam().before == Before::Capitals ? in_capitals(keys) : keys);
+  }
+
+  // Whether Backspace turned `before`, typed with `keys`, into `after` as
+  // the typist expects: the last character gone and nothing else changed,
+  // save that a tone the deleted character carried comes back to the
+  // letters left, and that a tone moves where the rule puts it in the
+  // shorter word. A word shown exactly as its keys, which without the last
+  // one compose, is shown composed.
+  bool as_expected(std::u32string_view before, std::u32string_view after, const Keys& keys) const {
+    if (before.empty()) return false;
+    const std::u32string_view left = before.substr(0, before.size() - 1);
+    if (after == left) return true;
+    const Spelled a = spelled(after), l = spelled(left), gone = spelled(before.substr(before.size() - 1));
+    const bool tone_back = l.toned == 0 && gone.tone != 0 && a.tone == gone.tone;
+    const bool tone_moved = l.toned == 1 && a.tone == l.tone;
+    if (a.letters == l.letters && a.toned == 1 && (tone_back || tone_moved) && as_the_rule_has_it(after) == after) {
+      return true;
+    }
+    return utf8(before) == joined(keys) && after == fresh(Keys(keys.begin(), keys.end() - 1));
+  }
+
+  std::string config;
+};
+
+// Each sentence's words typed into one field, each word then Backspace and
+// a space; a word gone wrong starts a new field for the next one.
+TEST_P(BackspaceInAWord, DeletesTheLastCharacterShownAndAddsNothing) {
+  const BackspaceCase& c = GetParam();
+  const Method& method = *c.method;
+  std::size_t eligible = 0, wrong = 0;
+  std::vector<std::string> examples;
+  for (const char* sentence : SENTENCES) {
+    std::optional<Field> field;
+    for (const std::u32string& w : words_in(sentence)) {
+      const Word word = word_of(w, method);
+      Keys keys = straight(word, method);
+      switch (c.before) {
+        case Before::Straight:
+          break;
+        case Before::ToneAgain:
+          if (word.tone == 0) continue;
+          keys.push_back(tone_key(method, word.tone));
+          break;
+        case Before::ExtraLetter:
+          keys.emplace_back(1, STRAY[eligible % STRAY.size()]);
+          break;
+        case Before::Capitals:
+          keys = in_capitals(std::move(keys));
+          break;
+      }
+      if (!field) {
+        field.emplace(config.c_str(), c.mode);
+        ASSERT_TRUE(field->session);
+      }
+      ++eligible;
+      const std::u32string start = field->seen();
+      field->press(keys);
+      const std::u32string typed = field->seen();
+      field->press({BACKSPACE});
+      const std::u32string deleted = field->seen();
+      ASSERT_TRUE(typed.starts_with(start)) << case_name(c) << ": keys " << show_keys(keys);
+      const std::u32string before = typed.substr(start.size());
+      if (c.before == Before::Straight) {
+        ASSERT_EQ(utf8(before), word.text) << case_name(c);
+      }
+      if (deleted.starts_with(start) && as_expected(before, deleted.substr(start.size()), keys)) {
+        field->press({" "});
+        continue;
+      }
+      ++wrong;
+      if (examples.size() < 8) {
+        examples.push_back(word.text + ": " + show_keys(keys) + " shows \"" + utf8(before) + "\", then <BS> \"" +
+                           utf8(deleted.substr(std::min(start.size(), deleted.size()))) + "\"");
+      }
+      field.reset();
+    }
+  }
+  std::printf("backspace count: %s %s %s wrong %zu of %zu\n", method.name, mode_name(c.mode), before_name(c.before),
+              wrong, eligible);
+  EXPECT_GT(eligible, 0u);
+  std::string shown;
+  for (const std::string& e : examples) shown += "\n  " + e;
+  EXPECT_EQ(wrong, 0u) << case_name(c) << ", of " << eligible << " words:" << shown;
+}
+
+std::vector<BackspaceCase> backspace_cases() {
+  std::vector<BackspaceCase> out;
+  for (const Method* method : {&TELEX, &SIMPLE_TELEX, &VNI, &VIQR}) {
+    for (const std::int32_t mode : {1, 0}) {
+      for (const Before before : {Before::Straight, Before::ToneAgain, Before::ExtraLetter, Before::Capitals}) {
+        out.push_back(BackspaceCase{method, mode, before});
+      }
+    }
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, BackspaceInAWord, ::testing::ValuesIn(backspace_cases()),
+                         [](const auto& info) { return case_name(info.param); });
+
 // ---- Corrections one by one, under every host ---------------------------
 
 // Keys as one text, "<" standing for Backspace.
@@ -309,6 +504,8 @@ struct Example {
   const char* keys;
   const char* document;  // after the keys and a flush
 };
+
+const Method TELEX_SMART_CAPS{"telex", R"({"smart_caps":true})", telex_mark, "fsrxj", true};
 
 const Example EXAMPLES[] = {
     // A tone added after the space to a word the final check gave back.
@@ -335,6 +532,26 @@ const Example EXAMPLES[] = {
     {"horn_after_backspace", &TELEX, "buwoc<wcs", "bước"},
     {"horn_after_backspace_no_onset", &TELEX, "uwoc<wm", "ươm"},
     {"horn_after_backspace_vni", &VNI, "Du7oc<7i1", "Dưới"},
+    // A word shown as typed whose shorter keys compose is composed again.
+    {"word_as_typed_composes_again", &TELEX, "Bieensn<", "Biến"},
+    // A tone taken off by its key pressed again stays off: Backspace
+    // deletes the letter the key left, and a tone key then sets the tone.
+    {"tone_undone_then_backspace", &TELEX, "pass<", "pa"},
+    {"tone_undone_then_backspace_huyen", &TELEX, "off<", "o"},
+    {"tone_undone_then_backspace_after_i", &TELEX, "miss<", "mi"},
+    {"tone_undone_then_backspace_capital", &TELEX, "Banff<", "Ban"},
+    {"tone_undone_then_backspace_and_tone", &TELEX, "ass<s", "á"},
+    {"tone_undone_then_backspace_and_tone_circumflex", &TELEX, "bieenss<s", "biến"},
+    {"tone_undone_then_backspace_vni", &VNI, "bie6n11<", "bie6n"},
+    {"tone_undone_then_backspace_viqr", &VIQR, "bie^n''<", "biên"},
+    {"tone_undone_then_backspace_and_tone_viqr", &VIQR, "bie^n''<'", "biến"},
+    {"mark_undone_then_backspace", &TELEX, "aww<", "a"},
+    // Smart capitals: a word shown as typed loses its last key, and no more.
+    {"capitals_as_typed_lose_a_letter", &TELEX_SMART_CAPS, "BOOK<", "BOO"},
+    {"capitals_as_typed_lose_a_letter_doubled_inside", &TELEX_SMART_CAPS, "NOOB<", "NOO"},
+    {"capitals_as_typed_lose_a_tone_key", &TELEX_SMART_CAPS, "CAAS<", "CAA"},
+    {"capitals_as_typed_lose_a_consonant", &TELEX_SMART_CAPS, "VIEEJT<", "VIEEJ"},
+    {"capitals_as_typed_lose_a_vowel", &TELEX_SMART_CAPS, "BIEEUR<", "BIEEU"},
 };
 
 const Feed FEEDS[] = {Feed::None, Feed::Fresh, Feed::Late, Feed::Once, Feed::Line, Feed::ChangeLate};
