@@ -193,9 +193,10 @@ ZVN_API bool zvn_plan_action_with_fallback(ZvnSession *session, const ZvnAction 
 
 /* ---- Text positions ------------------------------------------------------- */
 
-/* Offsets count in the text as read, each ill-formed byte sequence being one U+FFFD (three bytes):
-   for an ill-formed text an offset may lie past the host's own bytes. Check for 0xFFFFFFFF and
-   against the buffer's length before indexing. */
+/* Offsets count in the text as read, each ill-formed byte sequence being one U+FFFD (one character,
+   one UTF-16 code unit, three bytes): for an ill-formed text a byte offset is not one in the host's
+   own bytes and may lie past them. A host that keeps such bytes counts in them as the library reads
+   them. Check for 0xFFFFFFFF before indexing. */
 
 /* Byte offset of character n; 0xFFFFFFFF when text is NULL or n is past the end. */
 ZVN_API uint32_t zvn_char_to_byte_offset(const char *text, uint32_t char_count);

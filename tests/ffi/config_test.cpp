@@ -34,6 +34,9 @@ TEST(ConfigJson, PatchChangesOnlyItsKeys) {
   ASSERT_TRUE(zvn_set_config_json(s.get(), R"({"w_as_u":true,"w_as_u":false,"macros":{"ko":"không"}})"));
   expected["macros"] = {{"ko", "không"}};
   EXPECT_EQ(config_of(s.get()), expected);
+  ASSERT_TRUE(zvn_apply_config_json(s.get(), R"({"input_method":"vni","input_method":"viqr"})", nullptr));
+  expected["input_method"] = "viqr";
+  EXPECT_EQ(config_of(s.get()), expected);
 }
 
 TEST(ConfigJson, RefusedPatchesChangeNothing) {
