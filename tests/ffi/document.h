@@ -214,8 +214,17 @@ struct Document {
     anchor = caret;
   }
 
+  // Where a click at `at` puts the caret: an application that takes
+  // graphemes whole never puts it inside one.
+  std::size_t snap(std::size_t at) const {
+    at = std::min(at, text.size());
+    if (takes == Takes::Character) return at;
+    while (at > 0 && at < text.size() && joined(text[at - 1], text[at])) --at;
+    return at;
+  }
+
   void move_to(std::size_t at) {
-    caret = anchor = std::min(at, text.size());
+    caret = anchor = snap(at);
     forget();
   }
 
@@ -225,8 +234,8 @@ struct Document {
 
   // Selects the characters from `from` to `to`, the caret at `to`.
   void select(std::size_t from, std::size_t to) {
-    anchor = std::min(from, text.size());
-    caret = std::min(to, text.size());
+    anchor = snap(from);
+    caret = snap(to);
     forget();
   }
 
@@ -235,9 +244,10 @@ struct Document {
   void forget() { ours.assign(text.size(), false); }
 
   // The application replaces the whole text (an undo, a cell that reverts);
-  // what it does with Enter and the messages sent stay.
+  // what it does with Enter and Backspace and the messages sent stay.
   void replace_all(std::string_view with_caret) {
     Document d = parse(with_caret, enter);
+    d.takes = takes;
     d.sent = std::move(sent);
     *this = std::move(d);
   }
@@ -307,10 +317,9 @@ struct Document {
     } else if (name == "Delete" && has_selection()) {
       erase_selection();
     } else if (name == "Delete") {
-      if (caret < text.size()) {
-        text.erase(caret, 1);
-        ours.erase(ours.begin() + static_cast<std::ptrdiff_t>(caret));
-      }
+      const std::size_t to = grapheme_after(caret);
+      text.erase(caret, to - caret);
+      ours.erase(ours.begin() + static_cast<std::ptrdiff_t>(caret), ours.begin() + static_cast<std::ptrdiff_t>(to));
     } else if (name == "Left" && has_selection()) {
       move_to(selection_start());
     } else if (name == "Right" && has_selection()) {

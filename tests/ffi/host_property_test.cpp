@@ -3,7 +3,8 @@
 // characters above U+FFFF through zvn_process_char, names outside the key
 // table, Shift pressed as a key of its own before capitals, Ctrl+Backspace
 // that deletes a word, often right after a word's end or a macro's
-// expansion, Enter and a Backspace right after it, Ctrl+Backspace or Ctrl+Z,
+// expansion, Left, Left and Right, or Backspaces back over what was typed
+// after a word and a key that adds a tone, Enter and a Backspace right after it, Ctrl+Backspace or Ctrl+Z,
 // which undoes the latest edit, on a word in progress, then a word ended by
 // a flush and a click; the arrows, Home, End and the page keys move the
 // caret, which the session sees itself), clicks reported with
@@ -13,9 +14,12 @@
 // judges it by), words selected by a double click and typed over, focus
 // changes between two fields that keep their texts and carets, Escape
 // followed by a change the application makes, toggles, flushes and field
-// kind changes. Each field's application does with Enter what one of them
-// does: a line break, nothing, a line break and an indent, or sending the
-// message and emptying the field. The host gives the text before the caret
+// kind changes; the caret taken away from where the session was created
+// and back by moves at the start. Each field's application does with Enter
+// what one of them does: a line break, nothing, a line break and an indent,
+// or sending the message and emptying the field; and its Backspace and
+// arrows take one character, or a letter with its marks or an emoji sequence
+// at once, and its Backspace perhaps a run of spaces. The host gives the text before the caret
 // fresh; late (as it stood before the previous key, also across the host's
 // own events and Backspaces the session answered), either catching up after
 // keys the application handles, late after every key, or late before one key
@@ -90,7 +94,9 @@ const char* const CONFIGS[] = {
 
 const char* const DOCUMENTS[] = {"Hôm nay trời đẹp. ", "Nhà có con cho", "xin HÀN", "Hà Nội", "cd src/",
                                  "Chào Việt",          "Tiếng Việt 😀",  "đẹp",     "NỘI",    "",
-                                 "Chào",               "ko biết",        "xin chao"};
+                                 "Chào",               "ko biết",        "xin chao",
+                                 // NFD letters, an emoji with its modifier and one joined of three.
+                                 "Vie\u0302\u0323t Nam \U0001F44D\U0001F3FD ", "Tie\u0302\u0301ng \U0001F468\u200D\U0001F469\u200D\U0001F467"};
 const char* const APPLICATION_TEXTS[] = {"Tổng ", "", "A1", "=SUM(B2:B9)", "https://vn.example/", "xin chao", "Việt"};
 const char* const OTHER_NAMES[] = {"Insert", "F5", "Print", "", "enter", "Space", "ab"};
 const char* const NAVIGATION[] = {"Left", "Right", "Home", "End", "Up", "Down", "Delete", "Tab", "PageUp", "PageDown"};
@@ -102,7 +108,7 @@ const char* const APPS[] = {"org.gnome.TextEditor", "org.kde.kate"};
 // letters typed directly, digits, punctuation, white space and a few others.
 const std::u32string KEYS =
     U"aaaeeeiioouuyddwwsfrxjzq bcghklmnpt vn cam on btw ko biet AEOUDHWVN ưđơăâêôƯĐáàảãạ 0123456789 ,.!?:;-/_@\\\"'()[]^`~+"
-    U"  \n\t\u2026\U0001F600\u0301";
+    U"  \n\t\u2026\U0001F600\u0301\U0001F44D\U0001F3FD\u200D\u0302";
 
 // Words typed whole, under one method or another, and what may follow them.
 const char* const WORDS[] = {"vieetj", "chaof",    "cam",      "on",   "btw",    "ko",        "bieets",     "ddt",
@@ -934,6 +940,7 @@ class HostProperty : public ::testing::Test {
     for (int tries = 0; tries < 16; ++tries) {
       std::size_t at = pick(text.size() + 1);
       while (after_word && at < text.size() && letter(text[at])) ++at;
+      at = r.host.doc.snap(at);
       if (tells_a_move(r, place(std::u32string_view(text).substr(0, at)))) return at;
     }
     return std::nullopt;
@@ -947,7 +954,7 @@ class HostProperty : public ::testing::Test {
       while (to < doc.text.size() && letter(doc.text[to])) ++to;
       std::size_t from = to;
       while (from > 0 && letter(doc.text[from - 1])) --from;
-      if (from < to) return std::pair{from, to};
+      if (from < to && doc.snap(from) == from && doc.snap(to) == to) return std::pair{from, to};
     }
     return std::nullopt;
   }
@@ -976,10 +983,17 @@ class HostProperty : public ::testing::Test {
     Session twin_session;
     // Each field's application does with Enter what one of them does.
     const EnterDoes ENTERS[] = {EnterDoes::LineBreak, EnterDoes::Nothing, EnterDoes::Indent, EnterDoes::Send};
-    const Document start = Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))], ENTERS[pick(std::size(ENTERS))]);
+    // Each field's application takes one character at a time, or a letter
+    // with its marks or an emoji sequence at once, and perhaps a run of spaces.
+    const auto field = [&] {
+      Document d = Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))], ENTERS[pick(std::size(ENTERS))]);
+      const std::size_t takes = pick(4);
+      d.takes = takes < 2 ? Takes::Character : takes == 2 ? Takes::Grapheme : Takes::SpaceRun;
+      return d;
+    };
+    const Document start = field();
     Round r(HostLoop(s.get(), start, FEEDS[static_cast<int>(kind)]), kind, mode, config);
-    r.other = r.twin_other =
-        Document::parse(DOCUMENTS[pick(std::size(DOCUMENTS))], ENTERS[pick(std::size(ENTERS))]);
+    r.other = r.twin_other = field();
     if (kind == Host::Line) {
       twin_session = new_session(config, mode);
       ASSERT_NE(twin_session, nullptr);
@@ -993,6 +1007,12 @@ class HostProperty : public ::testing::Test {
     // Keys to press next, with their modifier: Backspace or Ctrl+Backspace
     // after a word end, Escape after a word brought back.
     std::deque<std::pair<std::string, bool>> next;
+    // The caret taken away from where the session was created, and back.
+    if (pick(4) == 0) {
+      const char* const AWAY[] = {"Up", "PageUp", "Home", "Left"};
+      const char* const BACK[] = {"End", "Down", "PageDown", "Right"};
+      next = {{AWAY[pick(std::size(AWAY))], false}, {BACK[pick(std::size(BACK))], false}};
+    }
     for (std::size_t n = 0; n < events; ++n) {
       host.doc.deleted.clear();  // what this event deletes
       host.doc.deleted_ours.clear();
@@ -1034,7 +1054,13 @@ class HostProperty : public ::testing::Test {
             typing = utf32(std::string(WORDS[pick(std::size(WORDS))]) + AFTER_WORDS[pick(std::size(AFTER_WORDS))]);
           }
           if (typing.empty()) {
-            name = utf8(std::u32string(1, KEYS[pick(KEYS.size())]));
+            // (Where the session types, the text after the caret starts a
+            // new character: an application that takes graphemes whole
+            // gets no mark or joiner typed at the start of the text, where
+            // it would start one that what is typed before it joins.)
+            const char32_t c = KEYS[pick(KEYS.size())];
+            const bool starts_joined = host.doc.takes != Takes::Character && host.doc.caret == 0 && joined(U'a', c);
+            name = utf8(std::u32string(1, starts_joined ? U'a' : c));
           } else if (!before.shown.empty() && pick(20) == 0) {
             // A shortcut on the word in progress, which the session commits
             // and the application then acts on: Ctrl+Backspace deletes the
@@ -1052,11 +1078,21 @@ class HostProperty : public ::testing::Test {
             name = typing.front() == U'\n' && pick(2) == 0 ? "Enter" : utf8(std::u32string(1, typing.front()));
             typing.erase(0, 1);
             // Right after a word's end (or a macro's expansion): Backspace,
-            // or Ctrl+Backspace and then Backspace.
+            // or Ctrl+Backspace and then Backspace; or back over what was
+            // typed after the word by Left, Left and Right, or Backspaces,
+            // and a key that may add a tone.
             if (typing.empty()) {
-              const std::size_t then = pick(6);
+              constexpr std::string_view TONES = "sfrxj12'`.";
+              const std::string tone(1, TONES[pick(TONES.size())]);
+              const std::size_t then = pick(9);
               if (then < 2) next.emplace_back("Backspace", false);
               if (then == 2) next = {{"Backspace", true}, {"Backspace", false}};
+              if (then == 3 || then == 4) {
+                next.insert(next.end(), then - 2, {"Left", false});
+                next.emplace_back(tone, false);
+              }
+              if (then == 5) next = {{"Left", false}, {"Right", false}, {tone, false}};
+              if (then == 6) next = {{"Backspace", false}, {"Backspace", false}, {tone, false}};
             }
           }
           // Shift, pressed as a key of its own, before a capital now and then.
