@@ -211,7 +211,7 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
     const OldPlace::Fit fit = old_.fit(seen_);
     if (fit != OldPlace::Fit::None) {
       shown_fresh_ = fit == OldPlace::Fit::BeforeChange;
-      if (old_.any) moved_ = false;
+      vouched_ = !old_.any;
       return Verdict::OldPlace;
     }
   }
@@ -221,10 +221,8 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
   const bool also = also_shown(false);
   const bool passed = has_passed_ && passed_.shown_by(seen_);
   // A text that fits only states nothing is known of may show a move nobody
-  // reported: what Left or Right took the caret to is no longer vouched for.
-  if (!(now && !now_.unknown()) && !passed && !(before && !before_change->unknown()) && !also_shown(true)) {
-    moved_ = false;
-  }
+  // reported: what the record knows is not vouched for until a text fits it.
+  vouched_ = (now && !now_.unknown()) || passed || (before && !before_change->unknown()) || also_shown(true);
   if (now) {
     if (before || also || passed) return Verdict::Unproven;
     // The state holds as much as the text, or the text more.
@@ -234,6 +232,7 @@ Verdict TextBeforeCaret::judge(std::uint64_t given) {
     } else {
       know_seen();
     }
+    vouched_ = true;
     return Verdict::Current;
   }
   // A place the caret passed with Left or Right, as a late host gives it.
@@ -310,6 +309,8 @@ void TextBeforeCaret::lose_track() {
   now_.cut = false;
   after_.clear();
   has_passed_ = moved_ = false;
+  // Nothing is known to be wrong in what the session puts from now on.
+  vouched_ = true;
 }
 
 void TextBeforeCaret::mark_change() {
@@ -433,7 +434,7 @@ std::optional<char32_t> TextBeforeCaret::next() const noexcept {
 // caret event (typing there replaced any selection), or where Left or Right
 // took it from there: a text the host gave right after a caret event may end
 // where a selection starts, not at the caret.
-bool TextBeforeCaret::may_follow_caret() const noexcept { return changed_here_; }
+bool TextBeforeCaret::may_follow_caret() const noexcept { return changed_here_ && vouched_; }
 
 void TextBeforeCaret::left() {
   const std::optional<char32_t> c = may_follow_caret() && now_.chars > 0 ? last_known(0) : std::nullopt;
@@ -473,7 +474,7 @@ void TextBeforeCaret::right() {
 }
 
 bool TextBeforeCaret::backspace_deletes_one() const noexcept {
-  const std::optional<char32_t> c = may_follow_caret() && now_.chars > 0 ? last_known(0) : std::nullopt;
+  const std::optional<char32_t> c = may_follow_caret() && vouched_ && now_.chars > 0 ? last_known(0) : std::nullopt;
   if (!c) return false;
   const std::optional<char32_t> before_it = last_known(1);
   if (zvn_text::joins(before_it, *c) || (!after_.empty() && zvn_text::joins(*c, after_.back()))) return false;
@@ -492,7 +493,7 @@ void TextBeforeCaret::backspace() {
 }
 
 std::optional<TextBeforeCaret::Passed> TextBeforeCaret::passed_to() const noexcept {
-  if (!moved_ || now_.text.empty()) return std::nullopt;
+  if (!moved_ || !vouched_ || now_.text.empty()) return std::nullopt;
   return Passed{now_.text, now_.whole || !now_.cut};
 }
 

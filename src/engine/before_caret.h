@@ -257,6 +257,9 @@ class TextBeforeCaret {
   Known passed_;
   bool has_passed_ = false;
   bool moved_ = false;
+  // The host's latest text fitted a state something is known of (or there
+  // was none): only then do Left, Right and Backspace rely on what is known.
+  bool vouched_ = true;
   std::string scratch_;  // a state put together from a late text, to compare with what is known
   bool changed_in_step_ = false;    // the latest change came at this key or event
   bool changed_here_ = false;       // the text changed since the latest caret event
