@@ -487,8 +487,9 @@ char32_t without_tone(char32_t c) {
   return c;
 }
 
-// The word whose tone is left out is the `pick`th toned word, counted round.
-ToneLeftOut tone_left_out(std::string_view sentence, const Method& method, std::size_t pick) {
+// The word whose tone is left out is the `pick`th toned word, counted round
+// (with `punctuated`, among those a mark of punctuation follows within the sentence, where there are some).
+ToneLeftOut tone_left_out(std::string_view sentence, const Method& method, std::size_t pick, bool punctuated = false) {
   const std::u32string t = utf32(sentence);
   std::vector<std::pair<std::size_t, std::size_t>> toned;
   for (std::size_t i = 0; i < t.size();) {
@@ -497,6 +498,13 @@ ToneLeftOut tone_left_out(std::string_view sentence, const Method& method, std::
     while (end < t.size() && letter(t[end])) tone = letter(t[end++])->tone != 0 || tone;
     if (tone) toned.emplace_back(i, end);
     i = std::max(end, i + 1);
+  }
+  if (punctuated) {
+    std::vector<std::pair<std::size_t, std::size_t>> before_punctuation;
+    for (const auto& w : toned) {
+      if (w.second + 1 < t.size() && t[w.second] != U' ') before_punctuation.push_back(w);
+    }
+    if (!before_punctuation.empty()) toned = std::move(before_punctuation);
   }
   const auto [from, to] = toned.at(pick % toned.size());
   ToneLeftOut out;
@@ -606,17 +614,18 @@ INSTANTIATE_TEST_SUITE_P(Typing, GoingBack, ::testing::ValuesIn(go_back_cases())
 
 // ---- Going back over what was just typed --------------------------------
 
-// A sentence typed with the tone of one of its words left out, cut where the
-// user notices: the keys up to the end of that word, the characters typed
-// after it (its punctuation and the space), the tone key, and the keys of
-// the rest of the sentence.
+// A sentence typed with the tone of one of its words left out (one a mark of
+// punctuation follows, where there is one), cut where the user notices: the
+// keys up to the end of that word, the characters typed after it (its
+// punctuation and the space), the tone key, and the keys of the rest of the
+// sentence.
 struct Noticed {
   std::vector<std::string> to_word, after, rest;
   std::string tone_key;
 };
 
 Noticed noticed(std::string_view sentence, const Method& method, std::size_t pick) {
-  const ToneLeftOut typing = tone_left_out(sentence, method, pick);
+  const ToneLeftOut typing = tone_left_out(sentence, method, pick, true);
   const std::u32string t = utf32(sentence);
   std::u32string_view rest(t);
   rest.remove_prefix(t.size() - typing.after);
