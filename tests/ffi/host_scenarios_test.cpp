@@ -543,6 +543,11 @@ const Scenario SCENARIOS[] = {
     // moves: its text as it stood there takes nothing back.
     {"creation_place_left_and_come_back_to", REP, nullptr, "xy\nba ca", NONE,
      {"<@give>", "<Up>", "<@give>", "<End>", "<@give=xy\nba ca>", "f"}, "xyf|\nba ca"},
+    // Going back over what was typed: each setting turns its part off.
+    {"left_over_the_space_with_taking_back_off", REP, R"({"edit_previous_word":false})", "", NONE,
+     {"tieeng ", "<Left>", "s"}, "tiêngs| "},
+    {"backspace_over_punctuation_with_bringing_back_off", REP, R"({"restore_after_space":false})", "", NONE,
+     {"qua, ", "<Backspace>", "<Backspace>", "s"}, "quas"},
     {"creation_place_left_and_come_back_to_nfd", REP, R"({"unicode_form":"NFD"})", "cha", NONE,
      {"<@give>", "<PageUp>", "<@give>", "<Right>", "<@give=cha>", "s"}, "cs|ha"},
 };
@@ -576,6 +581,7 @@ const GoBack GO_BACK[] = {
      "đỉ ok"},
     // Within a word, what stands before the caret is taken back.
     {"left_into_a_word", nullptr, {"tieeng", "<Left>", "s"}, "tiến|g"},
+
 };
 
 const Feed ALL_FEEDS[] = {Feed::None, Feed::Fresh, Feed::Late, Feed::Once, Feed::Line, Feed::ChangeLate, Feed::EditLate};
